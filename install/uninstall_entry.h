@@ -1,0 +1,13 @@
+// The Programs and Features entry as deployment tools read it: the texts derived from the
+// installer copy's path and the payload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// "\"<path>\"": Windows would otherwise try "C:\Program.exe" first for a path with a space.
+int BuildQuotedPath(char* out, size_t capacity, const char* path);
+// "\"<path>\" -h -u": removes the product silently, its result being the exit code.
+int BuildQuietUninstallString(char* out, size_t capacity, const char* path);
+// The payload's size (the catalogue's file sizes added up) in KiB, rounded up.
+uint32_t EstimatedSizeKiB(const uint8_t* catalogue, int entryCount);
