@@ -1,6 +1,18 @@
 # GUI checks of the real x86-64 program under Wine and an X server (xvfb-run when no
 # DISPLAY is set). Included by the Windows build; 32-bit GDI drawing fails under WoW64.
 if(MIXARRO_ARCH STREQUAL "x86_64")
+  # Reads message box texts and makes close requests from inside the checks' prefix.
+  add_executable(gui_probe ${CMAKE_SOURCE_DIR}/tests/gui/gui_probe_win.cpp)
+  target_link_libraries(gui_probe PRIVATE user32)
+  mixarro_warnings(gui_probe)
+
   add_test(NAME window_gui COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/window_gui.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(window_gui PROPERTIES TIMEOUT 300 RESOURCE_LOCK xdisplay)
+  # The window driven to the end of each flow: install, removal, foreign setup, error
+  # notice, and the Cobalt build's own boxes.
+  foreach(flow IN ITEMS install remove foreign error cobalt)
+    add_test(NAME window_gui_${flow}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/window_flows.sh ${CMAKE_BINARY_DIR} ${flow})
+    set_tests_properties(window_gui_${flow} PROPERTIES TIMEOUT 300 RESOURCE_LOCK xdisplay)
+  endforeach()
 endif()
