@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The install benchmark: the 32-bit Indigo installer against an NSIS installer doing the same
-# work on the same bytes (tests/bench/peer.nsi, files stored), under Wine WoW64, side by side.
+# The install and removal benchmark: the 32-bit Indigo installer against an NSIS installer doing
+# the same work on the same bytes (tests/bench/peer.nsi, files stored), under Wine WoW64, side by
+# side:
 #   tools/bench.sh [--runs N] [--build DIR]
 # Builds the full-size Indigo input folder (every catalogue name; the stand-ins where a program
 # or module is run or loaded, the sample texts and pictures, random bytes in every other program
@@ -9,12 +10,13 @@
 # N times (default 15) interleaved, each in a fresh prefix reporting 64-bit Windows 7 with Wine's
 # menu builder off. Prints every run, the medians, the medians above Wine's start and their
 # ratio; for each installer the time to its first payload file, the files phase (first to last
-# payload file written, from the files' change times) and the time per shortcut. Ends with the
-# extraction work against one plain MD5 pass, host and 32-bit (tests/bench/payload_timing.cpp).
-# Needs Debian's nsis package (makensis) for the peer only; installs it when missing.
-# On a machine that cannot run 32-bit code (tests/wine/can_run_32bit.sh) both subjects are their
-# x86-64 builds instead (the x86-64 installer and the peer built for amd64), and it says so: the
-# same work on the same kind of bytes, but not the deliverable.
+# payload file written, from the files' change times), the time per shortcut and the peak
+# resident memory of its process. Then the removal the same way: Wine's start alone, the
+# program's copy in the program folder with "-h -u" and the peer's uninstaller
+# ("uninst.exe /S _?=<program folder>"), each in a fresh copy of the prefix that its own install
+# left. Ends with the extraction work against one plain MD5 pass, host and 32-bit
+# (tests/bench/payload_timing.cpp), and what a page fault costs on this machine
+# (tests/bench/page_faults.cpp), which weighs on the descrambling in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -50,7 +52,7 @@ fi
 # Host tools and the stand-ins.
 step "building the packing tool and the stand-ins"
 cmake --preset native -B "$build/native" >>"$log" 2>&1 || fail "native configure failed"
-cmake --build "$build/native" -j2 --target mixarro-pack mixarro_standins payload_timing \
+cmake --build "$build/native" -j2 --target mixarro-pack mixarro_standins payload_timing page_faults \
   >>"$log" 2>&1 || fail "native build failed"
 pack=$build/native/mixarro-pack
 
@@ -126,21 +128,30 @@ payload_list=$build/payload-files.txt
 for name in "${names[@]}"; do echo "${name//\\//}"; done | tr 'A-Z' 'a-z' | sort >"$payload_list"
 
 now() { date +%s.%N; }
-# run KIND EXE ARGS...: one run in a fresh prefix; prints "seconds first_file files_phase
-# per_shortcut shortcuts payload_files exit_code" (times in seconds, - where there is nothing).
+# run_one KIND TEMPLATE EXE ARGS...: one run in a fresh copy of TEMPLATE (the program folder
+# copied for real, so that no run can change the template's files); KIND is wine, install or
+# remove. Prints "seconds first_file files_phase per_shortcut shortcuts payload_files peak_kib
+# exit_code" (times in seconds, - where there is nothing); after a removal the payload files
+# and shortcuts are the ones left.
 run_one() {
-  local kind=$1 exe=$2
-  shift 2
+  local kind=$1 from=$2 exe=$3
+  shift 3
   rm -rf "$prefix"
-  bash tests/wine/prefix.sh copy "$template" "$prefix" >>"$log" 2>&1
-  local start end rc=0
+  bash tests/wine/prefix.sh copy "$from" "$prefix" >>"$log" 2>&1
+  if [ -d "$from/$program_folder" ]; then
+    rm -rf "${prefix:?}/$program_folder"
+    cp -a "$from/$program_folder" "$prefix/$program_folder"
+  fi
+  local start end rc=0 peak=$build/peak.txt
   start=$(now)
-  WINEPREFIX=$prefix "$WINE" "$exe" "$@" >>"$log" 2>&1 || rc=$?
+  # The peak resident memory of the process that runs the program (Wine starts each program
+  # in a process of its own, so the programs it starts are not counted).
+  WINEPREFIX=$prefix /usr/bin/time -f %M -o "$peak" "$WINE" "$exe" "$@" >>"$log" 2>&1 || rc=$?
   end=$(now)
   WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
   WINEPREFIX=$prefix "$WINESERVER" -w >/dev/null 2>&1 || true
   local files="- - -" shortcuts="- 0"
-  if [ "$kind" != wine ]; then
+  if [ "$kind" = install ]; then
     # Change times: a write sets them, and so does NSIS when it gives a file its stored date.
     files=$(cd "$prefix/$program_folder" 2>/dev/null && find . -type f -printf '%C@ %P\n' \
       | awk -v list="$payload_list" -v start="$start" '
@@ -158,58 +169,119 @@ run_one() {
     gap=$(printf '%s\n' "$times" | awk 'NF { if (n++) printf "%.3f\n", ($1 - p) * 1000; p = $1 }' \
       | median)
     shortcuts="$gap $links"
+  elif [ "$kind" = remove ]; then
+    local left links
+    left=$(cd "$prefix/$program_folder" 2>/dev/null && find . -type f -printf '%P\n' \
+      | tr 'A-Z' 'a-z' | sort | comm -12 - "$payload_list" | grep -c . || true)
+    links=$({ find "$prefix/$user_menu" "$prefix/$common_menu" -name '*.LNK' 2>/dev/null \
+      || true; } | grep -c . || true)
+    files="- - ${left:-0}" shortcuts="- $links"
   fi
   rm -rf "$prefix"
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $files $shortcuts $rc"
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $files $shortcuts" \
+    "$(cat "$peak" 2>/dev/null | tail -1 || echo -) $rc"
 }
 
-step "running $runs rounds (Wine's start, MixarroSetup, the NSIS peer), interleaved"
-results=$build/runs.txt
-: >"$results"
-printf '%-5s %-8s %8s %10s %10s %12s %5s %6s %4s\n' run subject seconds "1st file" "files" \
-  "ms/shortcut" links files exit
-for r in $(seq 1 "$runs"); do
-  # Each subject takes each place in the order in turn.
-  case $((r % 3)) in
-    1) order="wine mixarro nsis" ;;
-    2) order="mixarro nsis wine" ;;
-    0) order="nsis wine mixarro" ;;
-  esac
-  for subject in $order; do
-    case $subject in
-      wine) line=$(run_one wine "$noop") ;;
-      mixarro) line=$(run_one mixarro "$mixarro" -h -i) ;;
-      nsis) line=$(run_one nsis "$peer") ;;
+# install_once TEMPLATE EXE ARGS...: the prefix that one install leaves, made once per run of
+# the benchmark in TEMPLATE, for the removals to start from.
+install_once() {
+  local dir=$1 exe=$2
+  shift 2
+  rm -rf "$dir"
+  bash tests/wine/prefix.sh copy "$template" "$dir" >>"$log" 2>&1
+  local rc=0
+  WINEPREFIX=$dir "$WINE" "$exe" "$@" >>"$log" 2>&1 || rc=$?
+  WINEPREFIX=$dir "$WINESERVER" -w >/dev/null 2>&1 || true
+  [ $rc = 0 ] && [ -d "$dir/$program_folder" ]
+}
+
+# rounds WHAT OUT: N interleaved rounds of Wine's start and both subjects, each taking each
+# place in the order in turn; every run printed and kept in OUT.
+rounds() {
+  local what=$1 out=$2
+  : >"$out"
+  printf '%-5s %-8s %8s %10s %10s %12s %5s %6s %8s %4s\n' run subject seconds "1st file" "files" \
+    "ms/shortcut" links files "peak KiB" exit
+  for r in $(seq 1 "$runs"); do
+    case $((r % 3)) in
+      1) order="wine mixarro nsis" ;;
+      2) order="mixarro nsis wine" ;;
+      0) order="nsis wine mixarro" ;;
     esac
-    echo "$r $subject $line" >>"$results"
-    read -r secs first phase count per links rc <<<"$line"
-    printf '%-5s %-8s %8s %10s %10s %12s %5s %6s %4s\n' "$r" "$subject" "$secs" "$first" "$phase" \
-      "$per" "$links" "$count" "$rc"
+    for subject in $order; do
+      case $what.$subject in
+        *.wine) line=$(run_one wine "$template" "$noop") ;;
+        install.mixarro) line=$(run_one install "$template" "$mixarro" -h -i) ;;
+        install.nsis) line=$(run_one install "$template" "$peer") ;;
+        remove.mixarro) line=$(run_one remove "$installed_mixarro" "$mixarro_copy" -h -u) ;;
+        remove.nsis) line=$(run_one remove "$installed_nsis" "$peer_uninstaller" /S \
+          "${peer_folder_words[@]}") ;;
+      esac
+      echo "$r $subject $line" >>"$out"
+      read -r secs first phase count per links peak rc <<<"$line"
+      printf '%-5s %-8s %8s %10s %10s %12s %5s %6s %8s %4s\n' "$r" "$subject" "$secs" "$first" \
+        "$phase" "$per" "$links" "$count" "$peak" "$rc"
+    done
   done
-done
-
-column_median() {  # subject column
-  awk -v s="$1" -v c="$2" '$2 == s && $c != "-" { print $c }' "$results" | median
 }
-echo
-echo "medians over $runs runs (seconds; shortcut gaps in ms):"
-printf '  %-8s %8s %10s %10s %12s\n' subject total "1st file" files "ms/shortcut"
-for subject in wine mixarro nsis; do
-  printf '  %-8s %8s %10s %10s %12s\n' "$subject" "$(column_median $subject 3)" \
-    "$(column_median $subject 4)" "$(column_median $subject 5)" "$(column_median $subject 7)"
-done
-wine_m=$(column_median wine 3)
-mixarro_m=$(column_median mixarro 3)
-nsis_m=$(column_median nsis 3)
-awk -v w="$wine_m" -v m="$mixarro_m" -v n="$nsis_m" 'BEGIN {
-  printf "above Wine'"'"'s start: MixarroSetup %.3f s, NSIS peer %.3f s\n", m - w, n - w
-  printf "ratio MixarroSetup / NSIS peer above Wine'"'"'s start: %.3f (goal: at most 0.9)\n",
-    (m - w) / (n - w) }'
-awk -v w="$wine_m" -v a="$(column_median mixarro 4)" -v b="$(column_median nsis 4)" 'BEGIN {
+
+step "running $runs install rounds (Wine's start, MixarroSetup, the NSIS peer), interleaved"
+results=$build/runs.txt
+rounds install "$results"
+
+column_median() {  # subject column [file]
+  awk -v s="$1" -v c="$2" '$2 == s && $c != "-" { print $c }' "${3:-$results}" | median
+}
+summary() {  # what file
+  local what=$1 file=$2
+  echo
+  echo "$what: medians over $runs runs (seconds; shortcut gaps in ms; peak resident memory in MiB):"
+  printf '  %-8s %8s %10s %10s %12s %9s\n' subject total "1st file" files "ms/shortcut" "peak MiB"
+  for subject in wine mixarro nsis; do
+    printf '  %-8s %8s %10s %10s %12s %9s\n' "$subject" "$(column_median $subject 3 "$file")" \
+      "$(column_median $subject 4 "$file")" "$(column_median $subject 5 "$file")" \
+      "$(column_median $subject 7 "$file")" \
+      "$(awk -v k="$(column_median $subject 9 "$file")" 'BEGIN { if (k == "-") print "-";
+         else printf "%.1f", k / 1024 }')"
+  done
+  awk -v w="$(column_median wine 3 "$file")" -v m="$(column_median mixarro 3 "$file")" \
+    -v n="$(column_median nsis 3 "$file")" -v what="$what" 'BEGIN {
+    printf "%s above Wine'"'"'s start: MixarroSetup %.3f s, NSIS peer %.3f s\n", what, m - w, n - w
+    printf "%s ratio MixarroSetup / NSIS peer above Wine'"'"'s start: %.3f\n", what,
+      (m - w) / (n - w) }'
+  awk -v a="$(column_median mixarro 9 "$file")" -v b="$(column_median nsis 9 "$file")" \
+    -v what="$what" 'BEGIN { if (a != "-" && b > 0)
+    printf "%s peak resident memory: MixarroSetup %.1f MiB, NSIS peer %.1f MiB, ratio %.2f\n",
+      what, a / 1024, b / 1024, a / b }'
+}
+summary install "$results"
+awk -v w="$(column_median wine 3)" -v a="$(column_median mixarro 4)" \
+  -v b="$(column_median nsis 4)" 'BEGIN {
   printf "to the first payload file above Wine'"'"'s start: MixarroSetup %.3f s, NSIS peer %.3f s\n",
     a - w, b - w }'
-failed=$(awk '$2 != "wine" && ($9 != 0 || $6 != 124) { n++ } END { print n + 0 }' "$results")
-[ "$failed" = 0 ] || echo "bench: WARNING: $failed installer runs did not end with 0 and 124 files"
+failed=$(awk '$2 != "wine" && ($10 != 0 || $6 != 124) { n++ } END { print n + 0 }' "$results")
+[ "$failed" = 0 ] || echo "bench: WARNING: $failed installs did not end with 0 and 124 files"
+
+echo
+step "making the prefix that each install leaves, for the removals"
+installed_mixarro=$build/wine/installed-mixarro installed_nsis=$build/wine/installed-nsis
+install_once "$installed_mixarro" "$mixarro" -h -i || fail "the install for the removals failed"
+install_once "$installed_nsis" "$peer" || fail "the peer's install for the removals failed"
+program_folder_win="C:\\${program_folder#drive_c/}"
+program_folder_win=${program_folder_win//\//\\}
+mixarro_copy="$program_folder_win\\$(basename "$mixarro")"
+peer_uninstaller="$program_folder_win\\uninst.exe"
+# NSIS takes the rest of its command line after "_?=" as the folder, and only when the switch
+# is not quoted. Wine quotes an argument that holds a blank, so the folder goes in words; without
+# "_?=" the uninstaller starts a copy of itself and ends at once.
+read -ra peer_folder_words <<<"_?=$program_folder_win"
+step "running $runs removal rounds (Wine's start, the program's copy with -h -u, the peer's uninstaller), interleaved"
+removals=$build/removal-runs.txt
+rounds remove "$removals"
+summary removal "$removals"
+failed=$(awk '$2 != "wine" && ($10 != 0 || $6 != 0 || $8 != 0) { n++ } END { print n + 0 }' \
+  "$removals")
+[ "$failed" = 0 ] || echo "bench: WARNING: $failed removals did not end with 0 and nothing left"
 
 echo
 echo "extraction work against one plain MD5 pass (interleaved rounds):"
@@ -223,3 +295,7 @@ WINEPREFIX=$prefix "$WINE" "$winbuild/payload_timing.exe" "$blob" 15 | tail -3 |
 WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
 WINEPREFIX=$prefix "$WINESERVER" -w >/dev/null 2>&1 || true
 rm -rf "$prefix"
+
+echo
+echo "what a page fault costs on this machine (the descrambling in place writes every page):"
+"$build/native/page_faults" | sed 's/^/  /'

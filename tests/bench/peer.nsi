@@ -8,6 +8,16 @@
 ;   the three per-user values, 13 shortcuts in the user's and 13 in the common Start menu,
 ;   the copy of the installer and its attributes, the Programs and Features values.
 ; What it leaves out: the run log and the checks the program makes before it starts.
+; It also writes its uninstaller, "uninst.exe", the peer of "MixarroSetup-Indigo.exe -h -u" run
+; from the program folder, which does what the removal procedure does, in its order:
+;   the three driver sub-setups' removals waited for, the five 32-bit ASIO modules unregistered
+;   in process (each followed by the 50 ms pause), the five 64-bit ones through the registration
+;   program, the USB GPI driver information file deleted, leftover ".del" files and every file
+;   deleted, 13 shortcuts and their folder in the user's and in the common Start menu, the
+;   autostart shortcut, the three per-user values, the Programs and Features key, the program
+;   folder, with what is in use (the running uninstaller) deleted at the restart.
+; Run it as "uninst.exe /S _?=<program folder>", so that it works in place and its caller waits
+; for it, as for the program.
 ; Build: makensis -NOCD -DSRC=<payload folder> -DSIZEKB=<KiB> -DOUT=<exe> [-DAMD64] tests/bench/peer.nsi
 !ifndef SRC
   !error "define SRC, the payload folder"
@@ -52,6 +62,28 @@ RequestExecutionLevel admin
   CreateShortcut "$SMPROGRAMS\${MENU}\Mixarro.LNK" "$INSTDIR\Mixarro.exe" "" "" 0 "" "" "Mixarro"
 !macroend
 
+!macro DeleteShortcuts
+  Delete "$SMPROGRAMS\${MENU}\Readme.LNK"
+  Delete "$SMPROGRAMS\${MENU}\Virtual IO Control Panel.LNK"
+  Delete "$SMPROGRAMS\${MENU}\Virtual AUX IO Control Panel.LNK"
+  Delete "$SMPROGRAMS\${MENU}\Mixarro Cobalt.LNK"
+  Delete "$SMPROGRAMS\${MENU}\Virtual VAIO3 Control Panel.LNK"
+  Delete "$SMPROGRAMS\${MENU}\Mixarro Indigo.LNK"
+  Delete "$SMPROGRAMS\${MENU}\Mixarro Indigo x64.LNK"
+  Delete "$SMPROGRAMS\${MENU}\Macro Pads.LNK"
+  Delete "$SMPROGRAMS\${MENU}\QXAN-2-MIDI.LNK"
+  Delete "$SMPROGRAMS\${MENU}\8x8 Output Matrix.LNK"
+  Delete "$SMPROGRAMS\${MENU}\15 Bands Graphic EQ.LNK"
+  Delete "$SMPROGRAMS\${MENU}\MX Stream Scope.LNK"
+  Delete "$SMPROGRAMS\${MENU}\Mixarro.LNK"
+  RMDir /r "$SMPROGRAMS\${MENU}"
+!macroend
+
+!macro UnregisterInProcess MODULE
+  UnRegDLL "$INSTDIR\${MODULE}"
+  Sleep 50
+!macroend
+
 !macro RegisterInProcess MODULE
   RegDLL "$INSTDIR\${MODULE}"
   Sleep 50
@@ -91,6 +123,7 @@ Section
 
   CopyFiles /SILENT "$EXEPATH" "$INSTDIR"
   SetFileAttributes "$INSTDIR\$EXEFILE" NORMAL
+  WriteUninstaller "$INSTDIR\uninst.exe"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Mixarro, The Virtual Mixing Console"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "QX-Audio Software"
@@ -103,4 +136,38 @@ Section
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "https://www.qx-audio.com/mixarro"
+SectionEnd
+
+Section "Uninstall"
+  ExecWait '"$INSTDIR\QXLINK_Setup_x64.exe" -h -u -H'
+  ExecWait '"$INSTDIR\QXMXAUX_Setup_x64.exe" -h -u -H'
+  ExecWait '"$INSTDIR\QXMXVAIO3_Setup_x64.exe" -h -u -H'
+
+  !insertmacro UnregisterInProcess qxmx_asiodriver.dll
+  !insertmacro UnregisterInProcess qxmxaux_asiodriver.dll
+  !insertmacro UnregisterInProcess qxmxins_asiodriver.dll
+  !insertmacro UnregisterInProcess qxmxvaio3_asiodriver.dll
+  !insertmacro UnregisterInProcess qxmxpins_asiodriver.dll
+  ExecWait '"$INSTDIR\qxregsvr64.exe" -u -f$INSTDIR\qxmx_asiodriver64.dll'
+  ExecWait '"$INSTDIR\qxregsvr64.exe" -u -f$INSTDIR\qxmxaux_asiodriver64.dll'
+  ExecWait '"$INSTDIR\qxregsvr64.exe" -u -f$INSTDIR\qxmxins_asiodriver64.dll'
+  ExecWait '"$INSTDIR\qxregsvr64.exe" -u -f$INSTDIR\qxmxvaio3_asiodriver64.dll'
+  ExecWait '"$INSTDIR\qxregsvr64.exe" -u -f$INSTDIR\qxmxpins_asiodriver64.dll'
+
+  Delete "$WINDIR\inf\qxusbgpi_uart.inf"
+  Delete "$INSTDIR\*.del"
+
+  SetShellVarContext current
+  !insertmacro DeleteShortcuts
+  SetShellVarContext all
+  !insertmacro DeleteShortcuts
+  SetShellVarContext current
+  Delete "$SMSTARTUP\Mixarro (QX-Audio).LNK"
+
+  WriteRegDWORD HKCU "QX-Audio\MixArro" "SysTray" 0
+  WriteRegDWORD HKCU "QX-Audio\MixArro" "SysTrayShowOnRun" 0
+  WriteRegDWORD HKCU "QX-Audio\MixArro" "EngineMode" 0
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+
+  RMDir /r /REBOOTOK "$INSTDIR"
 SectionEnd
