@@ -29,6 +29,11 @@ endif()
 # Static C and C++ runtime: the programs need nothing but system DLLs. No time stamp in the
 # PE header and no build folder in the code, so that the same inputs give the same program.
 add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
+# Sections on page boundaries in the file: Wine then maps the image instead of reading every
+# section into fresh memory when the process starts. A run that extracts nothing (the removal,
+# a refusal) no longer reads the 62 MB payload (300 ms and 60 MB less for a removal under Wine);
+# the extraction pays copy-on-write for each page it descrambles in place instead.
+add_link_options(-Wl,--file-alignment,4096)
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 

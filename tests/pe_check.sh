@@ -5,7 +5,8 @@
 # msvcrt, which they import (so it is mapped with them). No runtime DLL of the compiler, no
 # API set (there are none on XP), and none that is looked up by the search order on some
 # system: setupapi, comctl32, shlwapi and version (no longer a KnownDLL since Windows 7) are
-# bound at run time from System32 if at all.
+# bound at run time from System32 if at all. Its sections lie on page boundaries in the file, so
+# that Wine maps the image instead of reading all of it (the payload is 62 MB) at every start.
 #   pe_check.sh OBJDUMP PROGRAM ARCH
 set -uo pipefail
 objdump=$1 program=$2 arch=$3
@@ -15,6 +16,8 @@ if [ "$arch" = i686 ]; then want="pei-i386"; magic="010b"; else want="pei-x86-64
 grep -q "file format $want" <<<"$headers" || { echo "not $want"; fail=1; }
 grep -Eq "^Magic[[:space:]]+$magic" <<<"$headers" || { echo "optional header magic is not $magic"; fail=1; }
 grep -Eq "^Subsystem[[:space:]]+00000002" <<<"$headers" || { echo "not a Windows GUI program"; fail=1; }
+grep -Eq "^FileAlignment[[:space:]]+00001000" <<<"$headers" ||
+  { echo "sections not aligned to pages in the file: $(grep -E '^FileAlignment' <<<"$headers")"; fail=1; }
 system_dlls="kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 msvcrt"
 while read -r dll; do
   base=$(tr 'A-Z' 'a-z' <<<"${dll%.dll}")
