@@ -115,7 +115,7 @@ add_dependencies(win_tests MixarroSetup-Indigo MixarroSetup-Cobalt mixarro_stand
 set(MIXARRO_WIN_SUITES_IN_ONE_PROCESS
   Asio SubSetups Shortcuts LeftoverFiles InstalledFiles FolderTree RegistryTree RegistryHelpers
   PayloadReader PayloadFiles UsbGpi Presence SetupProgramCheck MainWindow Startup AnsiPaths
-  StartupDeliverable)
+  StartupDeliverable EntryPassDeliverable)
 # The 32-bit build runs in WoW64, where drawing fails: only the tests meant for the
 # deliverable (hidden mode) run there.
 if(MIXARRO_ARCH STREQUAL "x86_64")

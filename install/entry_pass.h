@@ -15,8 +15,9 @@ using EntryPass = void (*)(uint8_t* data, uint32_t count, uint32_t seed, const u
 void DigestDescrambleDigest(uint8_t* data, uint32_t count, uint32_t seed,
                             const uint8_t keyTable[16], uint8_t scrambledDigest[16],
                             uint8_t plainDigest[16]);
-// SSE2 only: the same three chains, with the key bytes applied to the block 16 at a time by
-// the vector registers, so that the general registers' units are left to the chains.
+// SSE2 only: the same three chains, their whole blocks in a loop written in assembly for the
+// build's architecture, with the key bytes applied to the block 16 at a time by the vector
+// registers.
 void DigestDescrambleDigestSse2(uint8_t* data, uint32_t count, uint32_t seed,
                                 const uint8_t keyTable[16], uint8_t scrambledDigest[16],
                                 uint8_t plainDigest[16]);
