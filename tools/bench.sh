@@ -11,8 +11,8 @@
 # menu builder off. Prints every run, the medians, the medians above Wine's start and their
 # ratio; for each installer the time to its first payload file, the files phase (first to last
 # payload file written, from the files' change times), the time per shortcut and the peak
-# resident memory of its process. Then the removal the same way: Wine's start alone, the
-# program's copy in the program folder with "-h -u" and the peer's uninstaller
+# resident memory of the program's own process. Then the removal the same way: Wine's start
+# alone, the program's copy in the program folder with "-h -u" and the peer's uninstaller
 # ("uninst.exe /S _?=<program folder>"), each in a fresh copy of the prefix that its own install
 # left. Ends with the extraction work against one plain MD5 pass, host and 32-bit
 # (tests/bench/payload_timing.cpp), and what a page fault costs on this machine
@@ -128,6 +128,27 @@ payload_list=$build/payload-files.txt
 for name in "${names[@]}"; do echo "${name//\\//}"; done | tr 'A-Z' 'a-z' | sort >"$payload_list"
 
 now() { date +%s.%N; }
+# watch_peak EXE OUT: until it is stopped, the peak resident memory (KiB) of the program's own
+# process, written to OUT as it grows. Wine runs each Windows program in a process of its own
+# (the Wine command that starts it is another, and so is every program it starts), whose
+# command line begins with the program's Windows path; its high-water mark only grows, so a
+# look every 50 ms misses at most what the last moments add.
+watch_peak() {
+  local name pid= p peak=0 kib
+  name=$(basename "${1//\\//}")
+  while :; do
+    if [ -z "$pid" ]; then
+      for p in $(pgrep -f -- "$name" || true); do
+        [[ "$(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null)" =~ ^[A-Za-z]:\\ ]] && pid=$p && break
+      done
+    fi
+    if [ -n "$pid" ]; then
+      kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+      if [ -n "$kib" ] && [ "$kib" -gt "$peak" ]; then peak=$kib; echo "$peak" >"$2"; fi
+    fi
+    sleep 0.05
+  done
+}
 # run_one KIND TEMPLATE EXE ARGS...: one run in a fresh copy of TEMPLATE (the program folder
 # copied for real, so that no run can change the template's files); KIND is wine, install or
 # remove. Prints "seconds first_file files_phase per_shortcut shortcuts payload_files peak_kib
@@ -142,12 +163,15 @@ run_one() {
     rm -rf "${prefix:?}/$program_folder"
     cp -a "$from/$program_folder" "$prefix/$program_folder"
   fi
-  local start end rc=0 peak=$build/peak.txt
+  local start end rc=0 peak=$build/peak.txt watcher
+  : >"$peak"
+  watch_peak "$exe" "$peak" &
+  watcher=$!
   start=$(now)
-  # The peak resident memory of the process that runs the program (Wine starts each program
-  # in a process of its own, so the programs it starts are not counted).
-  WINEPREFIX=$prefix /usr/bin/time -f %M -o "$peak" "$WINE" "$exe" "$@" >>"$log" 2>&1 || rc=$?
+  WINEPREFIX=$prefix "$WINE" "$exe" "$@" >>"$log" 2>&1 || rc=$?
   end=$(now)
+  kill "$watcher" 2>/dev/null || true
+  wait "$watcher" 2>/dev/null || true
   WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
   WINEPREFIX=$prefix "$WINESERVER" -w >/dev/null 2>&1 || true
   local files="- - -" shortcuts="- 0"
@@ -179,7 +203,7 @@ run_one() {
   fi
   rm -rf "$prefix"
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $files $shortcuts" \
-    "$(cat "$peak" 2>/dev/null | tail -1 || echo -) $rc"
+    "$(grep . "$peak" 2>/dev/null | tail -1 || echo -) $rc"
 }
 
 # install_once TEMPLATE EXE ARGS...: the prefix that one install leaves, made once per run of
