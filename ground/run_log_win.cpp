@@ -48,35 +48,50 @@ int DescribeError(unsigned long error, char* out, size_t capacity) {
   return n > 0;
 }
 
+// When the process was created, in the system's 100 ns units; 0 until asked for, or when the
+// system cannot tell.
+unsigned long long processCreated = 0;
+
 // Milliseconds since the process was created (not since the log was opened: the time before
-// the log counts too).
+// the log counts too). The creation time is asked for once: under Wine each question is a
+// round trip to the server, a tenth of the time that writing a payload file takes, and every
+// line of the log asks.
 unsigned long long MillisecondsSinceStart() {
-  FILETIME created, exited, kernel, user, now;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  if (processCreated == 0) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    ULARGE_INTEGER from;
+    from.LowPart = created.dwLowDateTime;
+    from.HighPart = created.dwHighDateTime;
+    processCreated = from.QuadPart;
+  }
+  FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER from, to;
-  from.LowPart = created.dwLowDateTime;
-  from.HighPart = created.dwHighDateTime;
+  ULARGE_INTEGER to;
   to.LowPart = now.dwLowDateTime;
   to.HighPart = now.dwHighDateTime;
-  return to.QuadPart > from.QuadPart ? (to.QuadPart - from.QuadPart) / 10000 : 0;
+  return to.QuadPart > processCreated ? (to.QuadPart - processCreated) / 10000 : 0;
 }
 
-// Writes the text as lines ("\r\n" between them inside the text), each after the time prefix.
+// Writes the text as lines ("\r\n" between them inside the text), each after the time prefix
+// and written whole with one call, so that a run killed while it logs leaves whole lines.
 void WriteLine(const char* text) {
   if (logFile == INVALID_HANDLE_VALUE) return;
   char prefix[32];
   FormatTimePrefix(prefix, sizeof prefix, MillisecondsSinceStart());
-  const DWORD prefixLength = static_cast<DWORD>(strnlen(prefix, sizeof prefix));
+  const size_t prefixLength = strnlen(prefix, sizeof prefix);
   const char* line = text;
   const char* end = text + strnlen(text, LOG_LINE_CAPACITY);
   for (;;) {
     const char* next = line;
     while (next < end && !(next[0] == '\r' && next + 1 < end && next[1] == '\n')) ++next;
+    char out[sizeof prefix + LOG_LINE_CAPACITY + 2];
+    const size_t lineLength = static_cast<size_t>(next - line);
+    memcpy(out, prefix, prefixLength);
+    memcpy(out + prefixLength, line, lineLength);
+    memcpy(out + prefixLength + lineLength, "\r\n", 2);
     DWORD written = 0;
-    WriteFile(logFile, prefix, prefixLength, &written, nullptr);
-    WriteFile(logFile, line, static_cast<DWORD>(next - line), &written, nullptr);
-    WriteFile(logFile, "\r\n", 2, &written, nullptr);
+    WriteFile(logFile, out, static_cast<DWORD>(prefixLength + lineLength + 2), &written, nullptr);
     if (next >= end) break;
     line = next + 2;
   }
