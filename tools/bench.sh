@@ -14,9 +14,9 @@
 # resident memory of the program's own process. Then the removal the same way: Wine's start
 # alone, the program's copy in the program folder with "-h -u" and the peer's uninstaller
 # ("uninst.exe /S _?=<program folder>"), each in a fresh copy of the prefix that its own install
-# left. Ends with the extraction work against one plain MD5 pass, host and 32-bit
-# (tests/bench/payload_timing.cpp), and what a page fault costs on this machine
-# (tests/bench/page_faults.cpp), which weighs on the descrambling in place.
+# left. Ends with the extraction work against one plain MD5 pass, for the host and for the
+# 32-bit and x86-64 Windows builds (tests/bench/payload_timing.cpp), and what a page fault
+# costs on this machine (tests/bench/page_faults.cpp), which weighs on the descrambling in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -312,13 +312,25 @@ echo "extraction work against one plain MD5 pass (interleaved rounds):"
 echo "  host build:"
 "$build/native/payload_timing" "$blob" 15 | tail -3 \
   | sed 's/^/    /'
+# timing_under_wine PROGRAM: the Windows timing program's closing lines, in a fresh prefix.
+timing_under_wine() {
+  rm -rf "$prefix"
+  bash tests/wine/prefix.sh copy "$template" "$prefix" >>"$log" 2>&1
+  WINEPREFIX=$prefix "$WINE" "$1" "$blob" 15 | tail -3 | sed 's/^/    /'
+  WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix "$WINESERVER" -w >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+}
 echo "  $bits build under Wine:"
-rm -rf "$prefix"
-bash tests/wine/prefix.sh copy "$template" "$prefix" >>"$log" 2>&1
-WINEPREFIX=$prefix "$WINE" "$winbuild/payload_timing.exe" "$blob" 15 | tail -3 | sed 's/^/    /'
-WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
-WINEPREFIX=$prefix "$WINESERVER" -w >/dev/null 2>&1 || true
-rm -rf "$prefix"
+timing_under_wine "$winbuild/payload_timing.exe"
+# The program's x86-64 build too, where the deliverable is the 32-bit one.
+if [ "$preset" = win32 ]; then
+  cmake --preset win64 -B "$build/win64" -DMIXARRO_PAYLOAD_DIR_INDIGO="$input" >>"$log" 2>&1 &&
+    cmake --build "$build/win64" -j2 --target payload_timing >>"$log" 2>&1 ||
+    fail "win64 build of the timing program failed"
+  echo "  x86-64 build under Wine:"
+  timing_under_wine "$build/win64/payload_timing.exe"
+fi
 
 echo
 echo "what a page fault costs on this machine (the descrambling in place writes every page):"
