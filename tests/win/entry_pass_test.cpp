@@ -73,12 +73,14 @@ DWORD WINAPI CompareOnThisThread(void*) {
 }  // namespace
 
 TEST(EntryPassDeliverable, Sse2PassGivesWhatTheGeneralPassGives) {
+  if (!IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)) GTEST_SKIP() << "no SSE2";
   CompareThePasses();
 }
 
 // As the install's worker thread runs it: a thread that the system started, whose stack the
 // 32-bit system aligns to 4 bytes only.
 TEST(EntryPassDeliverable, Sse2PassOnAThreadOfItsOwn) {
+  if (!IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)) GTEST_SKIP() << "no SSE2";
   HANDLE thread = CreateThread(nullptr, 0, CompareOnThisThread, nullptr, 0, nullptr);
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
