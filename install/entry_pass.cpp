@@ -10,6 +10,14 @@
 
 namespace {
 
+// Adds a block's working words to the digest state it started from, as MD5 ends each block.
+inline void AddBlockResult(uint32_t state[4], uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+}
+
 // One byte of the payload keystream: `ks` is the state, `k` the count of bytes not yet
 // processed (this one included), `t` the table byte keyTable[k % 16]. Only the low 8 bits of
 // the key byte count, so bits 0-7 plus bits 8-15 of the square is the low byte of the square
