@@ -15,7 +15,7 @@ bash tools/setup.sh || exit 1
 source tests/wine/xvfb.sh
 
 mkdir -p build
-total=0 failed=0 broken=
+total=0 failed=0 broken= second=
 # Builds use both cores; the native tests run two at a time. The Windows-side tests could run
 # four at a time, but a Wine that busy now and then refuses to start a program (-605) or to
 # make a window (-1): two at a time, unless MIXARRO_WINE_TEST_JOBS says otherwise.
@@ -36,6 +36,18 @@ run_tests() {
   ctest --preset "$preset" -j"$jobs" --timeout 600 >"build/$preset.tests" 2>&1
 }
 
+# A Windows-side preset's failed tests, run once more one at a time, into
+# build/<preset>.rerun. Wine itself now and then fails a program at its start when the machine
+# is busy (a start refused with error 1359, a new process that hangs before its first line);
+# alone, such a test passes. A test that fails again is a failure; one that passes the second
+# time is named in the closing lines, with its first failure's output kept above them.
+rerun_failed() {
+  local preset=$1
+  rm -f "build/$preset.rerun"
+  grep -qE '^[0-9]+% tests passed, [1-9][0-9]* tests? failed' "build/$preset.tests" || return 0
+  ctest --preset "$preset" --rerun-failed -j1 --timeout 600 >"build/$preset.rerun" 2>&1
+}
+
 # Some machines (virtual machines without the processor's 32-bit mode) cannot run any 32-bit
 # program, under Wine or otherwise. There the 32-bit build registers only its checks that need
 # no Wine, and the x86-64 build runs the kill checks in its place (cmake/windows.cmake decides
@@ -45,18 +57,40 @@ if ! no_32bit=$(bash tests/wine/can_run_32bit.sh); then
   echo "test: $no_32bit"
 fi
 
-# Prints a preset's test output and adds its closing line to the totals.
+# The closing line of a CTest output file, or nothing.
+closing_line() {
+  grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1
+}
+
+# The names of the tests that CTest's output file $1 lists as failed.
+failed_names() {
+  sed -n '/^The following tests FAILED:/,$p' "$1" | sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \([^)]*\)$/\1/p'
+}
+
+# Prints a preset's test output (and its rerun's) and adds its closing line to the totals: a
+# test that failed and then passed alone counts as passed and is named in `second`.
 account() {
-  local preset=$1 out=build/$1.tests line n f
+  local preset=$1 out=build/$1.tests rerun=build/$1.rerun line n f name
   echo "=== $preset"
   cat "$out"
-  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$out" | tail -1)
+  line=$(closing_line "$out")
   if [ -z "$line" ]; then
     grep -q "No tests were found" "$out" || broken="$broken $preset"
     return
   fi
   n=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
   f=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  if [ "$f" -gt 0 ] && [ -f "$rerun" ]; then
+    echo "=== $preset: the failed tests once more, one at a time"
+    cat "$rerun"
+    line=$(closing_line "$rerun")
+    if [ -n "$line" ]; then
+      for name in $(failed_names "$out"); do
+        failed_names "$rerun" | grep -qxF -- "$name" || second="$second $preset:$name"
+      done
+      f=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    fi
+  fi
   total=$((total + n)); failed=$((failed + f))
 }
 
@@ -66,7 +100,7 @@ build_failed() {
   broken="$broken $1"
 }
 
-rm -f build/*.tests build/win32.built
+rm -f build/*.tests build/*.rerun build/win32.built
 native_built=1 win64_built=1
 build native 2 || { build_failed native; native_built=0; }
 build win64 2 || { build_failed win64; win64_built=0; }
@@ -80,11 +114,13 @@ build win64 2 || { build_failed win64; win64_built=0; }
 beside=$!
 [ $win64_built = 1 ] && run_tests win64 "$wine_jobs"
 wait $beside
+[ $win64_built = 1 ] && rerun_failed win64
 
 [ $native_built = 1 ] && account native
 [ $win64_built = 1 ] && account win64
 if [ -f build/win32.built ]; then
   run_tests win32 "$wine_jobs"
+  rerun_failed win32
   account win32
 else
   build_failed win32
@@ -96,6 +132,7 @@ pct=100
 [ "$total" -gt 0 ] && pct=$(( (total - failed) * 100 / total ))
 [ "$failed" -gt 0 ] && [ "$pct" = 100 ] && pct=99
 echo "$pct% tests passed, $failed tests failed out of $total"
+[ -n "$second" ] && echo "passed only when run once more, alone (the first failure is printed above):$second"
 [ -n "$no_32bit" ] &&
   echo "NOT RUN: the 32-bit build's tests under Wine ($no_32bit); the kill checks ran with the x86-64 build"
 [ "$failed" = 0 ] && [ -z "$broken" ] && [ "$total" -gt 0 ]

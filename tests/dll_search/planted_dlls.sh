@@ -16,7 +16,10 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 mark_dll=$2
-source "$here/../wine/own_prefix.sh" planted
+# An X server of its own: on a display shared with other checks, the installer's window of
+# another check would pass for this one's, and the session would be ended while its own
+# program is still starting.
+MIXARRO_OWN_XVFB=1 source "$here/../wine/own_prefix.sh" planted
 
 # The names loaded at run time: SHFOLDER.DLL (the folder lookup's fallback), uxtheme.dll
 # (user32, for the window), SETUPAPI.DLL (the presence probe, bound at run time).
@@ -63,6 +66,13 @@ for _ in $(seq 1 240); do
 done
 [ -n "$shown" ] || fail "shown start: no window"
 "$WINESERVER" -k >/dev/null 2>&1
+# A Wine process that the end of its session caught before it was known to the server waits
+# for an answer that never comes: it is killed rather than waited for.
+for _ in $(seq 1 40); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.25
+done
+kill -0 "$pid" 2>/dev/null && { fail "shown start: still running after its session ended"; pkill -9 -P "$pid"; kill -9 "$pid"; }
 wait "$pid" 2>/dev/null
 "$WINESERVER" -w >/dev/null 2>&1
 check_marks "shown start"
@@ -70,7 +80,12 @@ check_marks "shown start"
 # A silent install, from the installer's own folder as the current folder.
 (cd "$downloads" && WINEDLLOVERRIDES=$overrides "$WINE" "$setup" -h -i)
 rc=$?
-[ "$rc" = 0 ] || fail "-h -i: exit code $rc"
+if [ "$rc" != 0 ]; then
+  fail "-h -i: exit code $rc"
+  # The run's own log says which step ended it.
+  log=$(ls -t "$WINEPREFIX"/drive_c/users/*/Temp/MixarroSetup-*.log 2>/dev/null | head -1)
+  [ -n "$log" ] && { echo "--- $log"; cat "$log"; }
+fi
 "$WINESERVER" -w >/dev/null 2>&1
 check_marks "-h -i"
 
