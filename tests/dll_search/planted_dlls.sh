@@ -80,14 +80,16 @@ check_marks "shown start"
 # A silent install, from the installer's own folder as the current folder.
 (cd "$downloads" && WINEDLLOVERRIDES=$overrides "$WINE" "$setup" -h -i)
 rc=$?
-if [ "$rc" != 0 ]; then
-  fail "-h -i: exit code $rc"
-  # The run's own log says which step ended it.
-  log=$(ls -t "$WINEPREFIX"/drive_c/users/*/Temp/MixarroSetup-*.log 2>/dev/null | head -1)
-  [ -n "$log" ] && { echo "--- $log"; cat "$log"; }
-fi
+[ "$rc" = 0 ] || fail "-h -i: exit code $rc"
 "$WINESERVER" -w >/dev/null 2>&1
 check_marks "-h -i"
 
-[ "$failures" = 0 ] && echo "planted DLLs: none loaded ($names)"
+if [ "$failures" = 0 ]; then
+  echo "planted DLLs: none loaded ($names)"
+else
+  # The runs' own logs say which step ended them.
+  for log in "$WINEPREFIX"/drive_c/users/*/Temp/MixarroSetup-*.log; do
+    [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+  done
+fi
 exit $((failures > 0))
