@@ -44,7 +44,7 @@ run_tests() {
 rerun_failed() {
   local preset=$1
   rm -f "build/$preset.rerun"
-  grep -qE '^[0-9]+% tests passed, [1-9][0-9]* tests? failed' "build/$preset.tests" || return 0
+  [ -n "$(failed_names "build/$preset.tests")" ] || return 0
   ctest --preset "$preset" --rerun-failed -j1 --timeout 600 >"build/$preset.rerun" 2>&1
 }
 
@@ -60,6 +60,11 @@ fi
 # The closing line of a CTest output file, or nothing.
 closing_line() {
   grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1
+}
+
+# The count of failed tests in a closing line.
+failed_count() {
+  sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$1"
 }
 
 # The names of the tests that CTest's output file $1 lists as failed.
@@ -79,7 +84,7 @@ account() {
     return
   fi
   n=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-  f=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  f=$(failed_count "$line")
   if [ "$f" -gt 0 ] && [ -f "$rerun" ]; then
     echo "=== $preset: the failed tests once more, one at a time"
     cat "$rerun"
@@ -88,7 +93,7 @@ account() {
       for name in $(failed_names "$out"); do
         failed_names "$rerun" | grep -qxF -- "$name" || second="$second $preset:$name"
       done
-      f=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+      f=$(failed_count "$line")
     fi
   fi
   total=$((total + n)); failed=$((failed + f))
