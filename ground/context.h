@@ -49,6 +49,9 @@ struct InstallerContext {
   unsigned workerThreadId;
   volatile int workerRunning;
   volatile int workerResult;
+  // 1 while the window thread runs a procedure itself (a removal) or waits for a switch run's
+  // install: the window then refuses to close, and the session to end.
+  volatile int procedureRunning;
   char errorCaption[ERROR_CAPTION_CAPACITY];
   char errorText[ERROR_TEXT_CAPACITY];
   char statusLine[STATUS_LINE_CAPACITY];

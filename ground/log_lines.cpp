@@ -48,6 +48,20 @@ int FormatSummaryLine(char* out, size_t capacity, int exitCode, unsigned long lo
                t.removed[TALLY_ENTRY_VALUE]);
 }
 
+int FormatProcedureSummaryLine(char* out, size_t capacity, int exitCode, const char* procedure,
+                               int result, unsigned long long milliseconds, const RunTally& t) {
+  if (!procedure || result == exitCode)
+    return FormatSummaryLine(out, capacity, exitCode, milliseconds, t);
+  return Print(out, capacity,
+               "summary: exit code %d (a run with the window ends with 0), %s result %d (%s) "
+               "after %llu ms; written: %d files, %d modules, %d shortcuts, %d entry values; "
+               "removed: %d files, %d modules, %d shortcuts, %d entry values",
+               exitCode, procedure, result, ResultWords(result), milliseconds,
+               t.written[TALLY_FILE], t.written[TALLY_MODULE], t.written[TALLY_SHORTCUT],
+               t.written[TALLY_ENTRY_VALUE], t.removed[TALLY_FILE], t.removed[TALLY_MODULE],
+               t.removed[TALLY_SHORTCUT], t.removed[TALLY_ENTRY_VALUE]);
+}
+
 int FormatHeaderLines(char* out, size_t capacity, const char* edition, const char* version,
                       const char* commandLine, int osCode, const char* osLabel, int isWindows64,
                       const char* targetFolder) {

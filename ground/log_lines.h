@@ -45,6 +45,12 @@ struct RunTally {
 // <n> modules, <n> shortcuts, <n> entry values; removed: <likewise>".
 int FormatSummaryLine(char* out, size_t capacity, int exitCode, unsigned long long milliseconds,
                       const RunTally& tally);
+// The same, for a run whose `procedure` ("install", "removal"; null for none) gave `result`:
+// when the exit code is not that result (a run with the window ends with 0 by design), the
+// words tell the procedure's result instead: "summary: exit code 0 (a run with the window ends
+// with 0), install result -20 (<words>) after ...".
+int FormatProcedureSummaryLine(char* out, size_t capacity, int exitCode, const char* procedure,
+                               int result, unsigned long long milliseconds, const RunTally& tally);
 // "program folder: <folder>", once the folder is known.
 int FormatContextLine(char* out, size_t capacity, const char* targetFolder);
 // "[   123 ms] ": the prefix of every line, the time since the program started.

@@ -13,6 +13,7 @@ const ResultMeaning RESULT_MEANINGS[] = {
     {RESULT_SUBSETUP_NOT_STARTED, "a driver package's sub-setup cannot be started"},
     {RESULT_FOREIGN_SETUP,
      "nothing done: another setup program installed the product; remove it with that one"},
+    {RESULT_NOTHING_TO_DO, "nothing done: a hidden run needs -i or -u"},
 };
 const int RESULT_MEANING_COUNT = sizeof RESULT_MEANINGS / sizeof RESULT_MEANINGS[0];
 

@@ -17,6 +17,9 @@ constexpr int RESULT_SUBSETUP_NOT_STARTED = -605;
 // A switch run on a product whose uninstall entry names another setup program (the other
 // edition's): nothing done, as the window does for a click.
 constexpr int RESULT_FOREIGN_SETUP = -30;
+// A hidden run without the install or the uninstall switch: nothing to do and nobody to close
+// its invisible window, so it ends at once.
+constexpr int RESULT_NOTHING_TO_DO = -40;
 
 struct ResultMeaning {
   int code;

@@ -32,6 +32,8 @@ void LogFormatted(Format format, Args... args) {
 // removed, for the summary line.
 void TallyWritten(TallyItem item);
 void TallyRemoved(TallyItem item);
+// "<procedure> result: <n>", remembered so that the summary tells it whatever the exit code.
+void LogProcedureResult(const char* procedure, int result);
 // Ends the log with the program's exit code and the summary line, and closes it.
 void CloseRunLog(int exitCode);
 #endif

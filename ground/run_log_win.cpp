@@ -30,6 +30,9 @@ int JoinWidePath(wchar_t* out, size_t capacity, const wchar_t* folder, const cha
 HANDLE logFile = INVALID_HANDLE_VALUE;
 // What the run wrote and removed so far.
 RunTally tally;
+// The procedure that ran and its result, for the summary; null while none has ended.
+const char* procedureName = nullptr;
+int procedureResult = 0;
 
 // The system's words for an error, on one line and without the full stop's line break.
 int DescribeError(unsigned long error, char* out, size_t capacity) {
@@ -102,6 +105,7 @@ void WriteLine(const char* text) {
 void OpenRunLog(const InstallerContext& context, const char* commandLine, int osCode,
                 const char* osLabel) {
   if (logFile != INVALID_HANDLE_VALUE) return;
+  procedureName = nullptr;
   SetErrorWords(DescribeError);
   // The folder in UTF-16 and the file made through it: an 8-bit TEMP would name a look-alike
   // folder for a user whose name the code page lacks, and no log would be written at all.
@@ -154,12 +158,22 @@ void TallyRemoved(TallyItem item) {
   if (item >= 0 && item < TALLY_ITEM_COUNT) ++tally.removed[item];
 }
 
+void LogProcedureResult(const char* procedure, int result) {
+  procedureName = procedure;
+  procedureResult = result;
+  char line[LOG_LINE_CAPACITY];
+  FormatResultLine(line, sizeof line, procedure, result);
+  WriteLine(line);
+}
+
 void CloseRunLog(int exitCode) {
   if (logFile == INVALID_HANDLE_VALUE) return;
   char line[LOG_LINE_CAPACITY];
   FormatExitCodeLine(line, sizeof line, exitCode);
   WriteLine(line);
-  FormatSummaryLine(line, sizeof line, exitCode, MillisecondsSinceStart(), tally);
+  FormatProcedureSummaryLine(line, sizeof line, exitCode, procedureName, procedureResult,
+                             MillisecondsSinceStart(), tally);
+  procedureName = nullptr;
   WriteLine(line);
   CloseHandle(logFile);
   logFile = INVALID_HANDLE_VALUE;

@@ -181,6 +181,6 @@ int InstallSteps(InstallerContext& context) {
 
 int RunInstall(InstallerContext& context) {
   int result = InstallSteps(context);
-  LogFormatted(FormatResultLine, "install", result);
+  LogProcedureResult("install", result);
   return result;
 }

@@ -104,6 +104,6 @@ int UninstallSteps(InstallerContext& context) {
 
 int UninstallProduct(InstallerContext& context) {
   int result = UninstallSteps(context);
-  LogFormatted(FormatResultLine, "removal", result);
+  LogProcedureResult("removal", result);
   return result;
 }

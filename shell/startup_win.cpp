@@ -141,9 +141,12 @@ int RunSetupProgram(HINSTANCE instance, const char* arguments) {
                                     GetProcAddress(user32Module, INTERNAL_GET_WINDOW_TEXT)))
                               : nullptr;
 
-  CloseProductWindowsByClass(PRODUCT_TITLE_PREFIX);
-  for (int i = 0; i < PRODUCT_WIDE_TITLE_COUNT; ++i)
-    CloseProductWindowsByTitle(PRODUCT_WIDE_TITLES[i]);
+  const int nothingToDo = HasNothingToDo(Switches{hiddenMode, installSwitch, uninstallSwitch});
+  if (!nothingToDo) {
+    CloseProductWindowsByClass(PRODUCT_TITLE_PREFIX);
+    for (int i = 0; i < PRODUCT_WIDE_TITLE_COUNT; ++i)
+      CloseProductWindowsByTitle(PRODUCT_WIDE_TITLES[i]);
+  }
 
   QuerySystemFolders();
   InstallerContext& context = TheContext();
@@ -157,8 +160,11 @@ int RunSetupProgram(HINSTANCE instance, const char* arguments) {
 
   HRESULT com = CoInitialize(nullptr);
   int exitCode = RESULT_REFUSED;
-  // After a "Startup Error" box there is no window to end the loop: end with -1 at once.
-  if (CreateMainWindow(instance, MainWindowProc, nullptr, title)) {
+  if (nothingToDo) {
+    LogFormatted(FormatFailureLine, "switches", "hidden without -i or -u: nothing to do");
+    exitCode = RESULT_NOTHING_TO_DO;
+  } else if (CreateMainWindow(instance, MainWindowProc, nullptr, title)) {
+    // After a "Startup Error" box there is no window to end the loop: end with -1 at once.
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);

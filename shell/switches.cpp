@@ -21,6 +21,10 @@ void ScanSwitches(const char* text, Switches& out) {
   }
 }
 
+int HasNothingToDo(const Switches& switches) {
+  return switches.hidden && !switches.install && !switches.uninstall;
+}
+
 void ParseSwitches(const char* text) {
   Switches s = {hiddenMode, installSwitch, uninstallSwitch};
   ScanSwitches(text, s);

@@ -26,6 +26,9 @@ inline constexpr char COMPLETE_TEXT[] =
     "installation";
 inline constexpr char FOREIGN_SETUP_CAPTION[] = "Wrong Installation Program";
 inline constexpr char STARTUP_ERROR_CAPTION[] = "Startup Error";
+// What Windows shows a user who logs off or restarts while a procedure runs.
+inline constexpr wchar_t SESSION_HOLD_INSTALL[] = L"Installing Mixarro";
+inline constexpr wchar_t SESSION_HOLD_REMOVAL[] = L"Removing Mixarro";
 inline constexpr char CLASS_FAILURE_TEXT[] = "Failed to register window class...";
 inline constexpr char WINDOW_FAILURE_TEXT[] = "Failed to create window...";
 

@@ -31,7 +31,7 @@ KeyAction DecideKey(const InstallerContext& context, int virtualKey) {
 }
 
 int AcceptsClose(const InstallerContext& context) {
-  return context.workerRunning ? 0 : 1;
+  return context.workerRunning || context.procedureRunning ? 0 : 1;
 }
 
 int ShowsHandCursor(const InstallerContext& context, int y) {

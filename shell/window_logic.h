@@ -41,7 +41,9 @@ int IsInsideButton(const ButtonRect& rect, int x, int y);
 ClickAction DecideClick(const InstallerContext& context, int x, int y);
 // A key press (virtual key code).
 KeyAction DecideKey(const InstallerContext& context, int virtualKey);
-// 1 when a close request ends the window now (never while the worker runs).
+// 1 when a close request ends the window now (never while a procedure runs, on the worker or
+// on the window's thread). The same answer serves a WM_DESTROY from another program and the
+// session's end.
 int AcceptsClose(const InstallerContext& context);
 // 1 when the mouse at row y shows the hand cursor (every row of the picture).
 int ShowsHandCursor(const InstallerContext& context, int y);

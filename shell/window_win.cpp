@@ -15,6 +15,7 @@
 #include "shell/window_actions.h"
 #include "shell/window_logic.h"
 #include "shell/worker.h"
+#include "system/syscalls.h"
 
 namespace {
 
@@ -46,9 +47,47 @@ int EndsThroughNoticeBox() {
 // The notice box is dismissed the moment it appears by a quick user or by automation,
 // possibly before the worker has cleared workerRunning: wait for the thread to end, or the
 // WM_CLOSE that follows would be refused and the window would stay open for good. The
-// worker never sends to this window, so the wait cannot dead-lock.
+// worker never sends to this window, but what it loads or starts may broadcast.
 void WaitForWorkerEnd(const InstallerContext& context) {
-  if (context.workerThread) WaitForSingleObject(context.workerThread, INFINITE);
+  if (context.workerThread) WaitAnsweringSentMessages(context.workerThread, INFINITE);
+}
+
+typedef BOOL(WINAPI* ShutdownBlockReasonCreateFn)(HWND, LPCWSTR);
+typedef BOOL(WINAPI* ShutdownBlockReasonDestroyFn)(HWND);
+
+// Gives Windows (Vista and later) the reason why the session should wait for this window, or
+// with a null reason withdraws it; nothing on an older system.
+void HoldSession(HWND window, const wchar_t* reason) {
+  HMODULE user32 = GetModuleHandleA(USER32_NAME);
+  if (!user32) return;
+  if (reason) {
+    auto create = reinterpret_cast<ShutdownBlockReasonCreateFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "ShutdownBlockReasonCreate")));
+    if (create) create(window, reason);
+  } else {
+    auto destroy = reinterpret_cast<ShutdownBlockReasonDestroyFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "ShutdownBlockReasonDestroy")));
+    if (destroy) destroy(window);
+  }
+}
+
+// Runs the removal, or a switch run's install, with the window refusing to close and the
+// session asked to wait until it returns; its result.
+int RunProcedureHoldingSession(InstallerContext& context, HWND window, int install) {
+  context.procedureRunning = 1;
+  HoldSession(window, install ? SESSION_HOLD_INSTALL : SESSION_HOLD_REMOVAL);
+  const int result = install ? StartWorker(context, 1) : UninstallProduct(context);
+  HoldSession(window, nullptr);
+  context.procedureRunning = 0;
+  return result;
+}
+
+// WM_QUERYENDSESSION: FALSE while a procedure runs (logged), so that a logoff or restart
+// waits, or tells the user why; TRUE otherwise.
+LRESULT AnswerSessionEnd(const InstallerContext& context) {
+  if (AcceptsClose(context)) return TRUE;
+  LogLine("the session is asked to end while a procedure runs: refused");
+  return FALSE;
 }
 
 void HandleCreate(InstallerContext& context, HWND window) {
@@ -87,6 +126,7 @@ void HandleCommand(InstallerContext& context, HWND window, WPARAM wParam, LPARAM
       noticePending = 0;
       MessageBoxA(context.hwnd, context.errorText, context.errorCaption, BOX_ERROR);
       WaitForWorkerEnd(context);
+      HoldSession(window, nullptr);
       PostMessageA(context.hwnd, WM_CLOSE, 0, 0);
       break;
     case COMMAND_DONE_BOX:
@@ -95,14 +135,15 @@ void HandleCommand(InstallerContext& context, HWND window, WPARAM wParam, LPARAM
       OpenLink(context, COMPLETION_LINK, COMPLETION_LINK_SIZE);
       MessageBoxA(context.hwnd, COMPLETE_TEXT, REBOOT_CAPTION, BOX_WARNING);
       WaitForWorkerEnd(context);
+      HoldSession(window, nullptr);
       PostMessageA(context.hwnd, WM_CLOSE, 0, 0);
       break;
     case COMMAND_SWITCH_RUN: {
       int result = 0;
       const int same = context.productPresent ? IsSameSetupProgram(context) : 1;
       switch (DecideSwitchRun(context.productPresent, installSwitch, same)) {
-        case SWITCH_RUN_UNINSTALL: result = UninstallProduct(context); break;
-        case SWITCH_RUN_INSTALL: result = StartWorker(context, 1); break;
+        case SWITCH_RUN_UNINSTALL: result = RunProcedureHoldingSession(context, window, 0); break;
+        case SWITCH_RUN_INSTALL: result = RunProcedureHoldingSession(context, window, 1); break;
         case SWITCH_RUN_REFUSE_FOREIGN:
           LogFormatted(FormatFailureLine, "switch run",
                        "the uninstall entry names another setup program: nothing changed");
@@ -112,10 +153,9 @@ void HandleCommand(InstallerContext& context, HWND window, WPARAM wParam, LPARAM
           break;
         case SWITCH_RUN_NOTHING: break;
       }
-      if (EndsThroughNoticeBox()) {
-        exitCode = result;
-        break;
-      }
+      // A close request that waited in the queue meanwhile ends the run with this same code.
+      exitCode = result;
+      if (EndsThroughNoticeBox()) break;
       ReleaseWindowResources(context);
       PostQuitMessage(result);
       break;
@@ -142,6 +182,7 @@ void HandleTimer(InstallerContext& context, HWND window, WPARAM timerId) {
   if (timerId == BLINK_TIMER_ID && busyLookShown && !finalNoticeSeen) {
     busyLookShown = 0;
     context.blinkCount = 0;
+    HoldSession(window, nullptr);
     HDC dc = GetDC(window);
     DrawActionButton(context, window, dc, 0);
     ReleaseDC(window, dc);
@@ -204,12 +245,14 @@ void PressActionButton(InstallerContext& context, HWND window) {
   if (!context.productPresent) {
     context.blinkCount = 0;
     busyLookShown = 1;
+    HoldSession(window, SESSION_HOLD_INSTALL);
     if (StartWorker(context, 0) == 0) return;
+    HoldSession(window, nullptr);
     if (!hiddenMode) MessageBoxA(window, LAUNCH_FAILURE_TEXT, INSTALL_ERROR_CAPTION, BOX_ERROR);
     PostDestroy();
     return;
   }
-  UninstallProduct(context);
+  RunProcedureHoldingSession(context, window, 0);
   if (!EndsThroughNoticeBox()) PostDestroy();
 }
 
@@ -218,6 +261,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_CREATE: HandleCreate(context, window); return 0;
     case WM_DESTROY:
+      // Only the window itself asks for its end once no procedure runs; another program's
+      // WM_DESTROY would end an install halfway.
+      if (!AcceptsClose(context)) return 0;
+      HoldSession(window, nullptr);
       if (context.blinkTimerId) KillTimer(window, context.blinkTimerId);
       context.blinkTimerId = 0;
       ReleaseWindowResources(context);
@@ -233,6 +280,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_CLOSE:
       if (AcceptsClose(context)) PostDestroy();
+      return 0;
+    case WM_QUERYENDSESSION: return AnswerSessionEnd(context);
+    case WM_ENDSESSION:
+      if (wParam && !AcceptsClose(context))
+        LogLine("the session ends while a procedure runs: it stops where it is");
       return 0;
     case WM_ERASEBKGND:
       DrawBackground(reinterpret_cast<HDC>(wParam), 0, 0, context.backgroundBitmap);

@@ -3,12 +3,13 @@
 #include "ground/results.h"
 #include "procedures/install_procedure.h"
 #include "shell/worker.h"
+#include "system/syscalls.h"
 
 int StartWorker(InstallerContext& context, int wait) {
   // A worker that ended without a notice leaves its handle behind; a second install in the
   // same run starts afresh.
   if (context.workerThread) {
-    WaitForSingleObject(context.workerThread, INFINITE);
+    WaitAnsweringSentMessages(context.workerThread, INFINITE);
     CloseHandle(context.workerThread);
     context.workerThread = nullptr;
   }
@@ -23,7 +24,8 @@ int StartWorker(InstallerContext& context, int wait) {
     return RESULT_REFUSED;
   }
   if (wait != 1) return 0;
-  WaitForSingleObject(context.workerThread, INFINITE);
+  // The worker's sub-setups and modules may broadcast to every window, this one too.
+  WaitAnsweringSentMessages(context.workerThread, INFINITE);
   CloseHandle(context.workerThread);
   context.workerThread = nullptr;
   return context.workerResult;

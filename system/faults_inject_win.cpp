@@ -4,6 +4,7 @@
 
 #include "ground/paths.h"
 #include "system/fault_injection.h"
+#include "system/retry_schedule.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ int armedCall = 0;
 unsigned long armedError = 0;
 int armedPartial = 0;
 int injected = 0;
+// The injected fault of a held file stays while the run asks for the same step again at
+// once (its tries), as a file that stays held would; the tries' pauses are the sweep's
+// own clock (SkipPauses), so that a sweep spends no time on them.
+int holding = 0;
+FaultPoint heldPoint = FAULT_POINT_COUNT;
+char heldTarget[FAULT_TARGET_CAPACITY];
 int pausesSkipped = 0;
 FaultPointPassed passed[FAULT_RECORD_CAPACITY];
 
@@ -27,8 +34,16 @@ InjectedFault FaultFor(FaultPoint point, const char* target) {
     record.point = point;
     CopyText(record.target, sizeof record.target, target ? target : "");
   }
+  if (holding && point == heldPoint && strcmp(target ? target : "", heldTarget) == 0)
+    return {armedError, armedPartial};
+  holding = 0;
   if (armedCall == 0 || calls != armedCall) return {0, 0};
   injected = 1;
+  if (IsHeldError(armedError) && !armedPartial) {
+    holding = 1;
+    heldPoint = point;
+    CopyText(heldTarget, sizeof heldTarget, target ? target : "");
+  }
   return {armedError, armedPartial};
 }
 
@@ -46,6 +61,7 @@ void ResetFaultPoints() {
   armedError = 0;
   armedPartial = 0;
   injected = 0;
+  holding = 0;
 }
 
 void ArmFault(int call, unsigned long error, int partial) {
@@ -53,6 +69,7 @@ void ArmFault(int call, unsigned long error, int partial) {
   armedError = error;
   armedPartial = partial;
   injected = 0;
+  holding = 0;
 }
 
 int FaultPointsPassed() {

@@ -26,9 +26,16 @@ struct ProgramRun {
 };
 // Starts `program` with a private copy of `commandLine` (CreateProcessA may write into it) in
 // `folder` (null: this process's), closes its thread handle and waits at most `waitMs`; one
-// that runs longer is left running.
+// that runs longer is left running. A start refused because another program holds the file is
+// tried again, as the writes below are.
 ProgramRun StartAndWait(const char* program, const char* commandLine, const char* folder,
                         unsigned long waitMs);
+
+// Waits at most `waitMs` for `handle` while answering the messages that other threads and
+// programs send to this thread's windows (a broadcast waits for every window's answer, and the
+// program we wait for may be the one broadcasting); posted messages stay queued. WAIT_OBJECT_0,
+// WAIT_TIMEOUT or WAIT_FAILED, as WaitForSingleObject gives them.
+unsigned long WaitAnsweringSentMessages(HANDLE handle, unsigned long waitMs);
 
 struct FolderEntry {
   const char* name;
@@ -46,6 +53,10 @@ SysResult WalkFolder(const char* pattern, FolderVisitor visit, void* user);
 // Nothing is to be freed: resource memory lives as long as its module.
 const uint8_t* LoadResourceBytes(HINSTANCE module, int id, const char* type, uint32_t* size);
 
+// A write, copy, move or program start that fails because another program holds the file for
+// a moment (access denied, sharing or lock violation) is tried again for about 2 s, with growing
+// pauses (retry_schedule.h), and the log tells how many tries it took. Deletions are not: the
+// removal moves a file in use aside at once.
 // Creates or truncates the file and writes all `size` bytes; a short write is a failure (with
 // the write's error, or ERROR_WRITE_FAULT when it gave none), after which the file is deleted
 // again. `written` (when given) receives the count of bytes written.

@@ -1,10 +1,14 @@
 #include <objidl.h>
 #include <windows.h>
 
+#include <cstdio>
+
 #include "ground/capacities.h"
 #include "ground/paths.h"
+#include "ground/run_log.h"
 #include "system/ansi_paths.h"
 #include "system/faults.h"
+#include "system/retry_schedule.h"
 #include "system/syscalls.h"
 
 namespace {
@@ -41,6 +45,41 @@ int SearchFlagsKnown() {
   return kernel && GetProcAddress(kernel, "SetDefaultDllDirectories") != nullptr;
 }
 
+// "<action> <target>: held by another program, ok at try N" or ", still held after N tries
+// (error E: words)"; the error stays where the failed call left it.
+void LogHeldTries(const char* action, const char* target, int tries, const SysResult& result) {
+  char why[320] = "";
+  if (!result.ok) FormatWindowsError(why, sizeof why, result.error);
+  char line[LOG_LINE_CAPACITY];
+  if (result.ok)
+    snprintf(line, sizeof line, "%s %s: held by another program, ok at try %d", action, target,
+             tries);
+  else
+    snprintf(line, sizeof line, "%s %s: held by another program, still held after %d tries (%s)",
+             action, target, tries, why);
+  LogLine(line);
+  if (!result.ok) SetLastError(result.error);
+}
+
+// Makes `attempt` again while it fails as it does on a file that another program holds for a
+// moment, with the schedule's growing pauses (PauseLength's: a fault sweep spends none), and
+// logs the tries when there was more than one. Only for steps that otherwise fail: a removal
+// moves a file in use aside at once instead.
+template <typename Attempt>
+SysResult RetryWhileHeld(const char* action, const char* target, Attempt attempt) {
+  SysResult result = attempt();
+  int tries = 1;
+  while (!result.ok && IsHeldError(result.error)) {
+    const unsigned long pause = RetryPauseMs(tries);
+    if (!pause) break;
+    PauseOnPurpose(pause);
+    result = attempt();
+    ++tries;
+  }
+  if (tries > 1) LogHeldTries(action, target, tries, result);
+  return result;
+}
+
 }  // namespace
 
 ProgramRun StartAndWait(const char* program, const char* commandLine, const char* folder,
@@ -56,20 +95,23 @@ ProgramRun StartAndWait(const char* program, const char* commandLine, const char
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process;
   ZeroBytes(&process, sizeof process);
-  if (InjectedFault fault = FaultFor(FAULT_PROGRAM_START, program); fault.error) {
-    run.error = Refused(fault.error).error;
-    return run;
-  }
-  if (!CreateProcessA(program, line, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                      folder, &startup, &process)) {
-    run.error = GetLastError();
+  const SysResult created = RetryWhileHeld("start", program, [&]() -> SysResult {
+    if (InjectedFault fault = FaultFor(FAULT_PROGRAM_START, program); fault.error)
+      return Refused(fault.error);
+    // CreateProcessA may have written into the line of a failed try.
+    CopyText(line, sizeof line, commandLine ? commandLine : "");
+    return Made(CreateProcessA(program, line, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                               nullptr, folder, &startup, &process));
+  });
+  if (!created.ok) {
+    run.error = created.error;
     return run;
   }
   run.created = 1;
   if (process.hThread) CloseHandle(process.hThread);
   if (!process.hProcess) return run;
   run.started = 1;
-  if (WaitForSingleObject(process.hProcess, waitMs) == WAIT_OBJECT_0) {
+  if (WaitAnsweringSentMessages(process.hProcess, waitMs) == WAIT_OBJECT_0) {
     run.finished = 1;
     DWORD exitCode = 0;
     if (GetExitCodeProcess(process.hProcess, &exitCode))
@@ -77,6 +119,23 @@ ProgramRun StartAndWait(const char* program, const char* commandLine, const char
   }
   CloseHandle(process.hProcess);
   return run;
+}
+
+unsigned long WaitAnsweringSentMessages(HANDLE handle, unsigned long waitMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    DWORD left = waitMs;
+    if (waitMs != INFINITE) {
+      const DWORD spent = GetTickCount() - start;
+      left = spent >= waitMs ? 0 : waitMs - spent;
+    }
+    const DWORD woken =
+        MsgWaitForMultipleObjectsEx(1, &handle, left, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    if (woken != WAIT_OBJECT_0 + 1) return woken;
+    // Dispatches the sent messages only: a posted paint, timer or close waits for the loop.
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 SysResult WalkFolder(const char* pattern, FolderVisitor visit, void* user) {
@@ -106,8 +165,10 @@ const uint8_t* LoadResourceBytes(HINSTANCE module, int id, const char* type, uin
   return bytes;
 }
 
-SysResult WriteWholeBuffer(const char* path, const void* data, uint32_t size,
-                           uint32_t* writtenOut) {
+namespace {
+
+SysResult WriteWholeBufferOnce(const char* path, const void* data, uint32_t size,
+                               uint32_t* writtenOut) {
   if (writtenOut) *writtenOut = 0;
   const InjectedFault fault = FaultFor(FAULT_FILE_WRITE, path);
   if (fault.error && !fault.partial) return Refused(fault.error);
@@ -136,9 +197,20 @@ SysResult WriteWholeBuffer(const char* path, const void* data, uint32_t size,
   return result;
 }
 
+}  // namespace
+
+SysResult WriteWholeBuffer(const char* path, const void* data, uint32_t size,
+                           uint32_t* writtenOut) {
+  return RetryWhileHeld("write", path,
+                        [&]() { return WriteWholeBufferOnce(path, data, size, writtenOut); });
+}
+
 SysResult CopyOneFile(const char* from, const char* to, int failIfExists) {
-  if (InjectedFault fault = FaultFor(FAULT_FILE_COPY, to); fault.error) return Refused(fault.error);
-  return Made(CopyFileA(from, to, failIfExists ? TRUE : FALSE));
+  return RetryWhileHeld("copy to", to, [&]() {
+    if (InjectedFault fault = FaultFor(FAULT_FILE_COPY, to); fault.error)
+      return Refused(fault.error);
+    return Made(CopyFileA(from, to, failIfExists ? TRUE : FALSE));
+  });
 }
 
 SysResult CopyOwnProgram(const char* to, int failIfExists) {
@@ -158,9 +230,11 @@ SysResult DeleteOneFile(const char* path) {
 }
 
 SysResult MoveOneFile(const char* from, const char* to) {
-  if (InjectedFault fault = FaultFor(FAULT_FILE_MOVE, from); fault.error)
-    return Refused(fault.error);
-  return Made(MoveFileA(from, to));
+  return RetryWhileHeld("move", from, [&]() {
+    if (InjectedFault fault = FaultFor(FAULT_FILE_MOVE, from); fault.error)
+      return Refused(fault.error);
+    return Made(MoveFileA(from, to));
+  });
 }
 
 SysResult DeleteAtRestart(const char* path) {

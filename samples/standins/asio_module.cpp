@@ -3,6 +3,8 @@
 // and refuse when told so:
 //   MIXARRO_ASIO_FAIL     file name of the module (any letter case) whose entry points
 //                         return E_FAIL
+//   MIXARRO_STANDIN_BROADCAST  when set, each entry point tells every window that a setting
+//                         changed: SendMessage, no time-out, on the thread that called it
 #include <windows.h>
 
 #include <cstdio>
@@ -34,6 +36,9 @@ HRESULT Entry(const char* name) {
       CloseHandle(file);
     }
   }
+  char broadcast[8];
+  if (Variable("MIXARRO_STANDIN_BROADCAST", broadcast, sizeof broadcast))
+    SendMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Environment"));
   const char* fileName = strrchr(path, '\\');
   fileName = fileName ? fileName + 1 : path;
   char failName[MAX_PATH];

@@ -3,6 +3,8 @@
 //   MIXARRO_STANDIN_LOG       log file; one line: module file name, command line, process id
 //   MIXARRO_REGSVR_SLEEP_MS   sleep this long before ending
 //   MIXARRO_REGSVR_SLEEP_ON   only sleep when the command line holds this text
+//   MIXARRO_STANDIN_BROADCAST when set, tells every window that a setting changed before it
+//                             ends: SendMessage, no time-out
 #include <windows.h>
 
 #include <cstdio>
@@ -29,5 +31,7 @@ int main() {
   const char* sleepOn = getenv("MIXARRO_REGSVR_SLEEP_ON");
   if (sleepMs && (!sleepOn || strstr(commandLine, sleepOn)))
     Sleep(static_cast<DWORD>(atol(sleepMs)));
+  if (getenv("MIXARRO_STANDIN_BROADCAST"))
+    SendMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Environment"));
   return 0;
 }

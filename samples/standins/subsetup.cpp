@@ -5,6 +5,10 @@
 //                              folder, tab-separated
 //   MIXARRO_EXIT_<STEM>        exit code, <STEM> being the upper-case program name without
 //                              "_x64" and ".exe" (MIXARRO_EXIT_QXLINK_SETUP=-1); default 0
+//   MIXARRO_STANDIN_BROADCAST  when set, tells every window that a setting changed before it
+//                              ends, as setups often do: SendMessage, no time-out, so it waits
+//                              until every window has answered
+//   MIXARRO_STANDIN_SLEEP_MS   sleeps this long before it ends (a run that takes its time)
 // clang-format off
 #include <windows.h>
 #include <setupapi.h>
@@ -155,5 +159,9 @@ int main() {
     if (installing && exitCode >= 0 && exitCode != 1) AddDevice(package);
     if (removing && exitCode >= 0) RemoveDevices(package);
   }
+  if (const char* sleepMs = getenv("MIXARRO_STANDIN_SLEEP_MS"))
+    Sleep(static_cast<DWORD>(atol(sleepMs)));
+  if (getenv("MIXARRO_STANDIN_BROADCAST"))
+    SendMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Environment"));
   return exitCode;
 }

@@ -5,6 +5,8 @@
 //                                caption, byte for byte; exit code 1 when there is none
 //   gui_probe.exe close TITLE    posts the close box's request (WM_SYSCOMMAND SC_CLOSE) to
 //                                the top-level window whose title starts with TITLE
+//   gui_probe.exe destroy TITLE  posts WM_DESTROY to the top-level window whose title starts
+//                                with TITLE, shown or hidden, as a program that ends others does
 //   gui_probe.exe painted TITLE  waits (10 s at most) until the top-level window whose title
 //                                starts with TITLE has no part left to paint and its thread
 //                                has answered a message since; exit code 1 when it never does
@@ -23,10 +25,12 @@ struct Search {
   HWND found;
 };
 
-// Picks the first visible top-level window whose title matches the search.
+// Picks the first visible top-level window whose title matches the search (any, hidden too,
+// with `anyWindow`).
+int anyWindow = 0;
 BOOL CALLBACK MatchTopLevel(HWND window, LPARAM lParam) {
   Search& search = *reinterpret_cast<Search*>(lParam);
-  if (!IsWindowVisible(window)) return TRUE;
+  if (!anyWindow && !IsWindowVisible(window)) return TRUE;
   char title[512] = "";
   GetWindowTextA(window, title, sizeof title);
   const size_t length = strlen(search.title);
@@ -78,6 +82,13 @@ int RequestClose(const char* title) {
   return PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
 }
 
+int PostDestroy(const char* title) {
+  anyWindow = 1;
+  HWND window = FindTopLevel(title, 1);
+  if (!window) return 1;
+  return PostMessageA(window, WM_DESTROY, 0, 0) ? 0 : 1;
+}
+
 // Waits until the window titled `title` is painted: visible, an empty update region, and
 // a message answered by its thread after that (so its painting has ended, not just begun).
 int WaitPainted(const char* title) {
@@ -100,6 +111,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "text") == 0) return PrintBoxText(argv[2]);
   if (argc == 3 && strcmp(argv[1], "close") == 0) return RequestClose(argv[2]);
   if (argc == 3 && strcmp(argv[1], "painted") == 0) return WaitPainted(argv[2]);
-  fprintf(stderr, "usage: gui_probe text CAPTION | close TITLE | painted TITLE\n");
+  if (argc == 3 && strcmp(argv[1], "destroy") == 0) return PostDestroy(argv[2]);
+  fprintf(stderr, "usage: gui_probe text CAPTION | close TITLE | painted TITLE | destroy TITLE\n");
   return 2;
 }

@@ -173,3 +173,39 @@ TEST(RunLog, SummaryLineGivesResultMeaningTimeAndCounts) {
   FormatSummaryLine(line, sizeof line, 7, 1, RunTally{});
   EXPECT_NE(strstr(line, "exit code 7 (not a result of this program)"), nullptr) << line;
 }
+
+// A run with the window ends with 0 whatever its procedure gave: the summary then tells the
+// procedure's result in words, and the words of a switch run, whose exit code is the result,
+// stay as they were.
+TEST(RunLog, SummaryTellsTheProcedureResult) {
+  struct Case {
+    int exitCode;
+    const char* procedure;
+    int result;
+    const char* start;
+  };
+  const Case cases[] = {
+      {0, "install", -20,
+       "summary: exit code 0 (a run with the window ends with 0), install result -20 (a driver "
+       "package's sub-setup failed) after 5 ms; "},
+      {0, "removal", -605,
+       "summary: exit code 0 (a run with the window ends with 0), removal result -605 (a driver "
+       "package's sub-setup cannot be started) after 5 ms; "},
+      {0, "install", 0,
+       "summary: exit code 0 (success; restart the machine to finish) after 5 ms; "},
+      {-10, "install", -10,
+       "summary: exit code -10 (a payload file failed its check or could not be written) after "
+       "5 ms; "},
+      {-40, nullptr, 0,
+       "summary: exit code -40 (nothing done: a hidden run needs -i or -u) after "},
+  };
+  for (const Case& c : cases) {
+    char line[LOG_LINE_CAPACITY];
+    EXPECT_EQ(FormatProcedureSummaryLine(line, sizeof line, c.exitCode, c.procedure, c.result, 5,
+                                         RunTally{}),
+              1);
+    EXPECT_EQ(strncmp(line, c.start, strlen(c.start)), 0)
+        << "exit " << c.exitCode << " result " << c.result << "\n got: " << line
+        << "\n want: " << c.start;
+  }
+}

@@ -55,4 +55,27 @@ TEST(ScanSwitches, NeverClearsAFlag) {
   EXPECT_EQ(s.hidden + s.install + s.uninstall, 3);
 }
 
+// A hidden run needs a procedure: without one it ends at once instead of waiting invisibly.
+TEST(HasNothingToDo, Table) {
+  struct Case {
+    const char* text;
+    int nothingToDo;
+  };
+  const Case cases[] = {
+      {"-h", 1},     // hidden alone
+      {"-h -I", 1},  // a capital I is no install switch
+      {"-H -x", 1},  // an unknown letter
+      {"-h -i", 0},  // install
+      {"-h -u", 0},  // removal
+      {"-h -U", 0},  // removal
+      {"", 0},       // the window
+      {"-I", 0},     // the window, shown
+  };
+  for (const Case& c : cases) {
+    Switches s = {0, 0, 0};
+    ScanSwitches(c.text, s);
+    EXPECT_EQ(HasNothingToDo(s), c.nothingToDo) << "text \"" << c.text << "\"";
+  }
+}
+
 }  // namespace

@@ -188,6 +188,29 @@ TEST(WindowKeys, EnterEscapeAndCloseByWorkerState) {
   EXPECT_EQ(AcceptsClose(*PaintedContext(1)), 0);
 }
 
+// A close request, a WM_DESTROY from another program or the session's end arrives while the
+// window thread runs a removal or waits for a switch run's install: refused, so that the run
+// ends with its procedure's result and nothing ends halfway.
+TEST(WindowClose, RefusedWhileAnyProcedureRuns) {
+  struct Case {
+    int workerRunning;
+    int procedureRunning;
+    int accepts;
+  };
+  const Case cases[] = {
+      {0, 0, 1},
+      {1, 0, 0},
+      {0, 1, 0},
+      {1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    auto context = PaintedContext(c.workerRunning);
+    context->procedureRunning = c.procedureRunning;
+    EXPECT_EQ(AcceptsClose(*context), c.accepts)
+        << "worker " << c.workerRunning << " procedure " << c.procedureRunning;
+  }
+}
+
 TEST(WindowCommands, NoticesSwitchRunAndForeignSetup) {
   struct Case {
     uintptr_t wParam;

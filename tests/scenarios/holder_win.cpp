@@ -2,10 +2,12 @@
 // application with an ASIO module loaded, a program running from its image. Modules and
 // programs are mapped as images (they can then be renamed, not deleted); any other file is
 // kept open without sharing its deletion (it can be neither). Writes the ready file once
-// everything is held, then waits until it is ended.
+// everything is held, then waits until it is ended, or with MIXARRO_HOLD_MS lets go after
+// that many ms, as a virus scanner lets go of a file it has scanned.
 //   holder.exe READY_FILE PATH...
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
   HANDLE ready = CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (ready == INVALID_HANDLE_VALUE) return 4;
   CloseHandle(ready);
-  Sleep(INFINITE);
+  char holdMs[32];
+  const DWORD n = GetEnvironmentVariableA("MIXARRO_HOLD_MS", holdMs, sizeof holdMs);
+  Sleep(n > 0 && n < sizeof holdMs ? static_cast<DWORD>(strtoul(holdMs, nullptr, 10)) : INFINITE);
   return 0;
 }

@@ -95,6 +95,49 @@ install() {
   [ "$got" = 0 ] || fail "install: exit code $got, expected 0"
 }
 uninstall() { run_expect 0 "uninstall" "$installer" -h -u; }
+
+# A hidden switch run that must end within LIMIT seconds with exit code WANT. One that does
+# not end is a hang: the session is ended, so that nothing of it stays behind.
+run_within() {
+  local want=$1 what=$2 limit=$3
+  shift 3
+  timeout "$limit" "$WINE" "$@" >/dev/null 2>&1
+  local got=$?
+  if [ "$got" = 124 ]; then
+    fail "$what: no end within $limit s"
+    restart
+    return 1
+  fi
+  [ "$got" = "$((want & 255))" ] || { fail "$what: exit code $got, expected $want"; return 1; }
+}
+
+# The folder of the run logs, and the newest log.
+temp_folder() { echo "$WINEPREFIX/drive_c/users/$wine_user/Temp"; }
+newest_log() { ls -t "$(temp_folder)"/MixarroSetup-*.log 2>/dev/null | head -1; }
+# The newest log has a line with this text (a fixed string).
+expect_log_line() {
+  local log
+  log=$(newest_log)
+  grep -qF -- "$1" "$log" 2>/dev/null || fail "$scenario: no log line \"$1\" in ${log:-no log}"
+}
+
+# Another program holds a file of the program folder open without sharing, as a virus scanner
+# does while it scans, for MS ms (a plain file: a program or module would be held as an image).
+hold_file() {
+  local name=$1 ms=$2
+  cp "$holder" "$WINEPREFIX/drive_c/holder.exe"
+  rm -f "$WINEPREFIX/drive_c/held"
+  MIXARRO_HOLD_MS=$ms "$WINE" 'C:\holder.exe' 'C:\held' "$win_folder\\$name" >/dev/null 2>&1 &
+  holder_pid=$!
+  local i
+  for i in $(seq 1 120); do
+    [ -f "$WINEPREFIX/drive_c/held" ] && return 0
+    kill -0 "$holder_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "the holder could not hold $name"
+  return 1
+}
 # The result of a switch run refused because the uninstall entry names another setup program.
 FOREIGN_RESULT=-30
 # A driver package's sub-setup in the program folder (the variant that 64-bit Windows runs).

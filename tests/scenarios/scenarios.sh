@@ -131,6 +131,156 @@ case $scenario in
     fi
     expect_whole
     ;;
+  broadcasting_children)
+    # Sub-setups, modules and the registration program that tell every window that a setting
+    # changed, with SendMessage and no time-out: each waits until the installer's window has
+    # answered, while that window's thread waits for them.
+    new_machine
+    export MIXARRO_STANDIN_BROADCAST=1
+    run_within 0 "install with broadcasting sub-setups and modules" 120 "$installer" -h -i &&
+      expect_whole
+    run_within 0 "removal with broadcasting sub-setups and modules" 120 "$installer" -h -u
+    unset MIXARRO_STANDIN_BROADCAST
+    restart
+    expect_removed
+    ;;
+  broadcasting_children_shown)
+    # The same with the window shown: switch runs, and a click's install and removal.
+    new_machine
+    export MIXARRO_STANDIN_BROADCAST=1
+    shown_switch_run "REBOOT YOUR SYSTEM" "$COMPLETE_TEXT" 0 "$installer" -i
+    expect_whole
+    shown_switch_run "REBOOT YOUR SYSTEM" "$REBOOT_TEXT" 0 "$installer" -u
+    restart
+    expect_removed
+    start_window || exit 1
+    click_at 700 470
+    if wait_box "REBOOT YOUR SYSTEM" 120; then
+      dismiss_box "REBOOT YOUR SYSTEM"
+      wait_exit "$scenario: the click's install" 30 &&
+        { [ "$rc" = 0 ] || fail "$scenario: the click's install: exit code $rc"; }
+    else
+      fail "$scenario: the click's install never ended"
+    fi
+    expect_whole
+    start_window || exit 1
+    click_at 700 470
+    if wait_box "REBOOT YOUR SYSTEM" 120; then
+      dismiss_box "REBOOT YOUR SYSTEM"
+      wait_exit "$scenario: the click's removal" 30
+    else
+      fail "$scenario: the click's removal never ended"
+    fi
+    unset MIXARRO_STANDIN_BROADCAST
+    restart
+    expect_removed
+    ;;
+  graceful_stop)
+    # A deployment tool stops a failing hidden install gracefully (taskkill without /F: a
+    # close request) while it runs: the run still ends with its own result, not with 0.
+    new_machine
+    mkdir -p "$(folder)/$copy_name"
+    export MIXARRO_STANDIN_SLEEP_MS=1500
+    export MIXARRO_STANDIN_LOG="Z:${work//\//\\}\\standin.log"
+    "$WINE" "$installer" -h -i >/dev/null 2>&1 &
+    pid=$!
+    wait_log_line QXLINK_Setup 60 || fail "$scenario: no sub-setup started"
+    "$WINE" taskkill /im "MixarroSetup-$edition.exe" >/dev/null 2>&1
+    wait_exit "$scenario: the stopped install" 120 &&
+      { [ "$rc" = $((-10 & 255)) ] || fail "$scenario: exit code $rc, expected -10"; }
+    expect_log_line "summary: exit code -10 "
+    unset MIXARRO_STANDIN_SLEEP_MS MIXARRO_STANDIN_LOG
+    rmdir "$(folder)/$copy_name"
+    # The guide's recovery after -10 of the installer's copy: the product is present.
+    uninstall && install && expect_whole
+    ;;
+  session_end)
+    # The session is asked to end (a logoff, a restart) while a hidden install runs: the
+    # window says no, the install ends whole. Then a session end that is forced all the same
+    # during a removal stops it halfway, says so in its log, and the guide's recovery mends it.
+    new_machine
+    export MIXARRO_STANDIN_SLEEP_MS=1500
+    export MIXARRO_STANDIN_LOG="Z:${work//\//\\}\\standin.log"
+    "$WINE" "$installer" -h -i >/dev/null 2>&1 &
+    pid=$!
+    wait_log_line QXLINK_Setup 60 || fail "$scenario: no sub-setup started"
+    "$WINE" wineboot -e >/dev/null 2>&1 && fail "$scenario: the session's end was not refused"
+    wait_exit "$scenario: the install asked to let the session end" 120 &&
+      { [ "$rc" = 0 ] || fail "$scenario: exit code $rc, expected 0"; }
+    expect_log_line "the session is asked to end while a procedure runs: refused"
+    expect_whole
+    rm -f "$work/standin.log"
+    "$WINE" "$installer" -h -u >/dev/null 2>&1 &
+    pid=$!
+    wait_log_line QXMXAUX_Setup 60 || fail "$scenario: no sub-setup started"
+    "$WINE" wineboot -e -f >/dev/null 2>&1
+    wait_exit "$scenario: the removal whose session ended" 120
+    unset MIXARRO_STANDIN_SLEEP_MS MIXARRO_STANDIN_LOG
+    restart
+    # The guide's recovery of an interrupted removal.
+    run_expect 0 "recovery: -h -u" "$installer" -h -u
+    if ! grep -q 'removal result' "$(newest_log)"; then
+      install && uninstall
+    fi
+    restart
+    expect_removed
+    ;;
+  destroy_during_click_install)
+    # Another program posts WM_DESTROY to the window while a click's install runs: ignored,
+    # the install ends whole with its box.
+    new_machine
+    export MIXARRO_STANDIN_SLEEP_MS=1500
+    export MIXARRO_STANDIN_LOG="Z:${work//\//\\}\\standin.log"
+    start_window || exit 1
+    click_at 700 470
+    wait_log_line QXLINK_Setup 60 || fail "$scenario: no sub-setup started"
+    "$WINE" "$probe" destroy "QX-Audio Mixarro Installation" >/dev/null 2>&1 ||
+      fail "$scenario: no window to post WM_DESTROY to"
+    if wait_box "REBOOT YOUR SYSTEM" 120; then
+      dismiss_box "REBOOT YOUR SYSTEM"
+      wait_exit "$scenario: after the box" 30 &&
+        { [ "$rc" = 0 ] || fail "$scenario: exit code $rc, expected 0"; }
+    else
+      fail "$scenario: the install ended without its box"
+    fi
+    unset MIXARRO_STANDIN_SLEEP_MS MIXARRO_STANDIN_LOG
+    expect_whole
+    ;;
+  nothing_to_do)
+    # A hidden run without -i or -u has nothing to do: it ends at once with its own code,
+    # changes nothing, and a corrected run is not refused as a second installer.
+    new_machine
+    run_within -40 "-h alone" 30 "$installer" -h
+    expect_log_line "summary: exit code -40 (nothing done: a hidden run needs -i or -u)"
+    run_within -40 "-h -I" 30 "$installer" -h -I
+    [ -e "$(folder)" ] && fail "$scenario: a run with nothing to do made the program folder"
+    install && expect_whole
+    ;;
+  held_file_install)
+    # A file of the program folder held for 1.5 s when the install starts, as a virus scanner
+    # holds a file it scans: the install waits for it and ends whole.
+    new_machine
+    mkdir -p "$(folder)"
+    echo "left over" >"$(folder)/qxaudio_mxvaio_win10.cat"
+    hold_file qxaudio_mxvaio_win10.cat 1500 || exit 1
+    run_expect 0 "install with a file held for 1.5 s" "$installer" -h -i
+    expect_log_line "qxaudio_mxvaio_win10.cat: held by another program, ok at try"
+    release_module
+    expect_whole
+    ;;
+  held_file_install_long)
+    # Held for 30 s: the install fails as it always did, with the file and the error in its
+    # log; once the file is free, -h -i installs.
+    new_machine
+    mkdir -p "$(folder)"
+    echo "left over" >"$(folder)/qxaudio_mxvaio_win10.cat"
+    hold_file qxaudio_mxvaio_win10.cat 30000 || exit 1
+    run_expect -10 "install with a file held for 30 s" "$installer" -h -i
+    expect_log_line "still held after 6 tries (error 32"
+    expect_log_line "file qxaudio_mxvaio_win10.cat ("
+    release_module
+    install && expect_whole
+    ;;
   *)
     echo "usage: scenarios.sh BUILD_DIR Indigo|Cobalt SCENARIO" >&2
     exit 2

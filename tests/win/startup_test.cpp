@@ -13,53 +13,23 @@
 #include "system/os_version.h"
 #include "tests/win/helpers.h"
 
-namespace {
-
-// Waits until a hidden first instance owns the installer mutex; false after 20 s.
-bool WaitForMutex() {
-  for (int i = 0; i < 400; ++i) {
-    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, INSTALLER_MUTEX_NAME);
-    if (m) {
-      CloseHandle(m);
-      return true;
-    }
-    Sleep(50);
-  }
-  return false;
-}
-
-// Waits for the installer's main window to exist (it exists once the loop runs).
-HWND WaitForMainWindow() {
-  for (int i = 0; i < 400; ++i) {
-    if (HWND w = FindWindowA(MAIN_WINDOW_CLASS, nullptr)) return w;
-    Sleep(50);
-  }
-  return nullptr;
-}
-
-// The hidden first instance ends through WM_CLOSE with exit code 0.
-void CloseFirstInstance(HANDLE first) {
-  HWND window = WaitForMainWindow();
-  ASSERT_NE(window, nullptr);
-  PostMessageA(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitExit(first, 20000), 0);
-}
-
-}  // namespace
-
 // Also run by the 32-bit build under WoW64 (names with "Deliverable").
+// The first installer is this test, holding the installer's mutex as a running one does (a
+// hidden run never idles: with nothing to do it ends at once).
 TEST(StartupDeliverable, SecondInstanceEndsAtOnceWithMinusOne) {
-  Started first = StartProgram(SetupProgram(), "-h");
-  ASSERT_NE(first.process, nullptr) << "error " << GetLastError();
-  ASSERT_TRUE(WaitForMutex());
+  HANDLE first = CreateMutexA(nullptr, TRUE, INSTALLER_MUTEX_NAME);
+  ASSERT_NE(first, nullptr) << "error " << GetLastError();
+  ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "another installer runs";
 
   DWORD before = GetTickCount();
   EXPECT_EQ(RunProgram(SetupProgram(), "-h -i"), -1);
   EXPECT_LT(GetTickCount() - before, 15000u);
 
-  EXPECT_EQ(WaitForSingleObject(first.process, 0), static_cast<DWORD>(WAIT_TIMEOUT))
-      << "the first instance must be unharmed";
-  CloseFirstInstance(first.process);
+  EXPECT_EQ(WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "the first installer's mutex must stay its own";
+  ReleaseMutex(first);
+  ReleaseMutex(first);
+  CloseHandle(first);
 }
 
 TEST(StartupDeliverable, ArchitectureFlagOnWow64) {
@@ -128,7 +98,8 @@ TEST(Startup, TellsTheProductWindowsToEnd) {
     SetWindowLongPtrA(made[i], GWLP_USERDATA, i);
   }
 
-  Started setup = StartProgram(SetupProgram(), "-h");
+  // Shown, so that it stays until it is closed (a hidden run without -i or -u ends at once).
+  Started setup = StartProgram(SetupProgram(), "");
   ASSERT_NE(setup.process, nullptr);
   // The passes run before the main window exists; pump our queue while we wait for it.
   HWND main = nullptr;
