@@ -34,6 +34,9 @@ add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timest
 # a refusal) no longer reads the 62 MB payload (300 ms and 60 MB less for a removal under Wine);
 # the extraction pays copy-on-write for each page it descrambles in place instead.
 add_link_options(-Wl,--file-alignment,4096)
+# Aware of Terminal Services: on a Remote Desktop Session Host, GetWindowsDirectoryA then gives
+# the system's Windows folder, not a per-user one, to the USB GPI driver information file.
+add_link_options(-Wl,--tsaware)
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 

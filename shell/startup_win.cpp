@@ -44,6 +44,19 @@ BOOL CALLBACK CloseByTitle(HWND window, LPARAM prefix) {
   return TRUE;
 }
 
+// Takes the installer's mutex in the global namespace too; null when another installer, of
+// any session, holds it. Where the system has one namespace (one session, as Wine has), the
+// global name may open our own local mutex: owned by this thread already, it is ours.
+HANDLE TakeGlobalMutex() {
+  HANDLE global = CreateMutexA(nullptr, FALSE, INSTALLER_GLOBAL_MUTEX_NAME);
+  // Made by another account (SYSTEM) and closed to this one: another installer holds it.
+  if (!global) return nullptr;
+  const DWORD waited = WaitForSingleObject(global, 0);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return global;
+  CloseHandle(global);
+  return nullptr;
+}
+
 void StartupError(const char* text) {
   MessageBoxA(nullptr, text, STARTUP_ERROR_CAPTION, MB_ICONWARNING);
 }
@@ -134,6 +147,12 @@ int RunSetupProgram(HINSTANCE instance, const char* arguments) {
     return RESULT_REFUSED;
   }
   WaitForSingleObject(mutex, INFINITE);
+  HANDLE globalMutex = TakeGlobalMutex();
+  if (!globalMutex) {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return RESULT_REFUSED;
+  }
 
   user32Module = LoadSystemLibrary(USER32_NAME);
   internalGetWindowText = user32Module
@@ -174,6 +193,8 @@ int RunSetupProgram(HINSTANCE instance, const char* arguments) {
   }
 
   CloseRunLog(exitCode);
+  ReleaseMutex(globalMutex);
+  CloseHandle(globalMutex);
   ReleaseMutex(mutex);
   CloseHandle(mutex);
   if (com == S_OK) CoUninitialize();

@@ -35,6 +35,10 @@ inline constexpr char WINDOW_FAILURE_TEXT[] = "Failed to create window...";
 // How the installer is found: its single-instance mutex, its window class and title.
 inline constexpr char INSTALLER_MUTEX_NAME[] =
     "QX-Audio Mixarro-Installation- Mutex-{12783DE4-C2B5-4698-9D26-EA7E355B50E9}";
+// The same name in the global namespace, shared by every session: a deployment running as
+// SYSTEM in session 0 and a user's run in session 1 (or two users' runs) exclude each other.
+inline constexpr char INSTALLER_GLOBAL_MUTEX_NAME[] =
+    "Global\\QX-Audio Mixarro-Installation- Mutex-{12783DE4-C2B5-4698-9D26-EA7E355B50E9}";
 inline constexpr char MAIN_WINDOW_CLASS[] = "QXMixarro0Installer0MainWindow0";
 inline constexpr char WINDOW_TITLE_FORMAT[] = "QX-Audio Mixarro Installation (Version %s)";
 

@@ -7,6 +7,8 @@
 # system: setupapi, comctl32, shlwapi and version (no longer a KnownDLL since Windows 7) are
 # bound at run time from System32 if at all. Its sections lie on page boundaries in the file, so
 # that Wine maps the image instead of reading all of it (the payload is 62 MB) at every start.
+# It is marked as aware of Terminal Services: on a Remote Desktop Session Host, Windows would
+# otherwise give it a per-user Windows folder, and the USB GPI file would land there.
 #   pe_check.sh OBJDUMP PROGRAM ARCH
 set -uo pipefail
 objdump=$1 program=$2 arch=$3
@@ -18,6 +20,9 @@ grep -Eq "^Magic[[:space:]]+$magic" <<<"$headers" || { echo "optional header mag
 grep -Eq "^Subsystem[[:space:]]+00000002" <<<"$headers" || { echo "not a Windows GUI program"; fail=1; }
 grep -Eq "^FileAlignment[[:space:]]+00001000" <<<"$headers" ||
   { echo "sections not aligned to pages in the file: $(grep -E '^FileAlignment' <<<"$headers")"; fail=1; }
+characteristics=$(sed -n 's/^DllCharacteristics[[:space:]]*//p' <<<"$headers")
+(( 0x${characteristics:-0} & 0x8000 )) ||
+  { echo "not marked as aware of Terminal Services (DllCharacteristics ${characteristics:-none})"; fail=1; }
 system_dlls="kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 msvcrt"
 while read -r dll; do
   base=$(tr 'A-Z' 'a-z' <<<"${dll%.dll}")

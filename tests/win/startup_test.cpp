@@ -15,21 +15,37 @@
 
 // Also run by the 32-bit build under WoW64 (names with "Deliverable").
 // The first installer is this test, holding the installer's mutex as a running one does (a
-// hidden run never idles: with nothing to do it ends at once).
+// hidden run never idles: with nothing to do it ends at once): the session's own name, or the
+// global one that an installer of another session (a deployment as SYSTEM) holds.
 TEST(StartupDeliverable, SecondInstanceEndsAtOnceWithMinusOne) {
-  HANDLE first = CreateMutexA(nullptr, TRUE, INSTALLER_MUTEX_NAME);
-  ASSERT_NE(first, nullptr) << "error " << GetLastError();
-  ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "another installer runs";
+  for (const char* name : {INSTALLER_MUTEX_NAME, INSTALLER_GLOBAL_MUTEX_NAME}) {
+    SetLastError(0xdeadbeef);
+    HANDLE first = CreateMutexA(nullptr, TRUE, name);
+    ASSERT_NE(first, nullptr) << name << ": error " << GetLastError();
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "another installer runs";
 
-  DWORD before = GetTickCount();
-  EXPECT_EQ(RunProgram(SetupProgram(), "-h -i"), -1);
-  EXPECT_LT(GetTickCount() - before, 15000u);
+    DWORD before = GetTickCount();
+    EXPECT_EQ(RunProgram(SetupProgram(), "-h -i"), -1) << name;
+    EXPECT_LT(GetTickCount() - before, 15000u) << name;
 
-  EXPECT_EQ(WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_OBJECT_0))
-      << "the first installer's mutex must stay its own";
-  ReleaseMutex(first);
-  ReleaseMutex(first);
-  CloseHandle(first);
+    EXPECT_EQ(WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+        << name << ": the first installer's mutex must stay its own";
+    ReleaseMutex(first);
+    ReleaseMutex(first);
+    CloseHandle(first);
+  }
+}
+
+// Both names taken by one run never refuse that run, where the system has one namespace for
+// both (one session, as Wine has) as where it has two: a removal on a clean machine gives 0.
+TEST(StartupDeliverable, BothMutexNamesNeverRefuseTheirOwnRun) {
+  EXPECT_EQ(RunProgram(SetupProgram(), "-h -u"), 0);
+  SetLastError(0xdeadbeef);
+  HANDLE after = CreateMutexA(nullptr, TRUE, INSTALLER_GLOBAL_MUTEX_NAME);
+  ASSERT_NE(after, nullptr) << "error " << GetLastError();
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the run left it behind";
+  ReleaseMutex(after);
+  CloseHandle(after);
 }
 
 TEST(StartupDeliverable, ArchitectureFlagOnWow64) {
