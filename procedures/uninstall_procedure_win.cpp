@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "drivers/asio.h"
 #include "drivers/subsetup.h"
 #include "drivers/usbgpi.h"
@@ -106,4 +108,40 @@ int UninstallProduct(InstallerContext& context) {
   int result = UninstallSteps(context);
   LogProcedureResult("removal", result);
   return result;
+}
+
+int EntryIsThisEdition() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS &&
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+          ERROR_SUCCESS)
+    return 0;
+  char value[64];
+  ZeroBytes(value, sizeof value);
+  DWORD type = 0;
+  DWORD size = sizeof value - 1;
+  const LONG read = RegQueryValueExA(key, "DisplayVersion", nullptr, &type,
+                                     reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_SZ &&
+         EqualIgnoringAsciiCase(value, ThisEdition().versionText);
+}
+
+int ProductLeftBehind(InstallerContext& context) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, KEY_READ, &key) == ERROR_SUCCESS ||
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, KEY_READ | KEY_WOW64_32KEY, &key) ==
+          ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return 1;
+  }
+  ComputeTargetFolder(context, PROGRAM_SUBFOLDER);
+  const EditionConfig& edition = ThisEdition();
+  for (int i = 0; i < edition.payloadEntryCount; ++i) {
+    char path[PATH_CAPACITY];
+    if (JoinPath(path, sizeof path, context.targetFolder, edition.payloadNames[i]) &&
+        FileExists(path))
+      return 1;
+  }
+  return 0;
 }

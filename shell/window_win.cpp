@@ -140,8 +140,15 @@ void HandleCommand(InstallerContext& context, HWND window, WPARAM wParam, LPARAM
       break;
     case COMMAND_SWITCH_RUN: {
       int result = 0;
-      const int same = context.productPresent ? IsSameSetupProgram(context) : 1;
-      switch (DecideSwitchRun(context.productPresent, installSwitch, same)) {
+      // A removal also takes what is left once the devices are gone, so that its 0 is true.
+      int present = context.productPresent;
+      if (!present && !installSwitch && ProductLeftBehind(context)) {
+        LogLine("no device of the product, but its entry or files are left: removing them");
+        present = 1;
+      }
+      // The entry's edition decides, not the file name alone (a renamed download).
+      const int same = present ? IsSameSetupProgram(context) || EntryIsThisEdition() : 1;
+      switch (DecideSwitchRun(present, installSwitch, same)) {
         case SWITCH_RUN_UNINSTALL: result = RunProcedureHoldingSession(context, window, 0); break;
         case SWITCH_RUN_INSTALL: result = RunProcedureHoldingSession(context, window, 1); break;
         case SWITCH_RUN_REFUSE_FOREIGN:

@@ -246,6 +246,34 @@ case $scenario in
     unset MIXARRO_STANDIN_SLEEP_MS MIXARRO_STANDIN_LOG
     expect_whole
     ;;
+  devices_gone)
+    # The product's devices are removed behind its back (in Device Manager, or by a feature
+    # update). The entry's quiet uninstall still removes what is left, and its 0 is true.
+    new_machine
+    install || exit 1
+    for stem in QXLINK_Setup QXMXAUX_Setup QXMXVAIO3_Setup; do
+      [ -f "$(subsetup_file "$stem")" ] &&
+        "$WINE" "$win_folder\\${stem}_x64.exe" -h -u -H >/dev/null 2>&1
+    done
+    uninstall_from_entry
+    restart
+    expect_removed
+    ;;
+  renamed_download)
+    # Installed from a browser's second download, "MixarroSetup-<edition> (1).exe": the same
+    # edition under its own name is the same setup program, for -h -u and for -h -i.
+    new_machine
+    renamed="$work/MixarroSetup-$edition (1).exe"
+    cp "$installer" "$renamed"
+    run_expect 0 "install from the renamed download" "$renamed" -h -i
+    run_expect 0 "-h -u of the same edition under its own name" "$installer" -h -u
+    restart
+    expect_removed
+    run_expect 0 "install from the renamed download again" "$renamed" -h -i
+    run_expect 0 "-h -i of the same edition under its own name" "$installer" -h -i
+    restart
+    expect_removed
+    ;;
   nothing_to_do)
     # A hidden run without -i or -u has nothing to do: it ends at once with its own code,
     # changes nothing, and a corrected run is not refused as a second installer.
