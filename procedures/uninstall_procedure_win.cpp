@@ -96,6 +96,9 @@ int UninstallSteps(InstallerContext& context) {
   ScheduleTreeDeletionAtRestart(context.targetFolder);
   context.targetFolder[0] = '\0';
 
+  // The removal's work is done: the session may end (the restart that the box asks for)
+  // while the box waits.
+  context.procedureRunning = 0;
   if (!hiddenMode)
     MessageBoxA(context.hwnd, edition.uninstallRebootText, REBOOT_CAPTION,
                 MB_SYSTEMMODAL | MB_ICONWARNING);

@@ -71,6 +71,9 @@ void HoldSession(HWND window, const wchar_t* reason) {
   }
 }
 
+// When the last procedure run on the window's thread returned (GetTickCount), 0 before.
+DWORD procedureEndedAt = 0;
+
 // Runs the removal, or a switch run's install, with the window refusing to close and the
 // session asked to wait until it returns; its result.
 int RunProcedureHoldingSession(InstallerContext& context, HWND window, int install) {
@@ -79,7 +82,16 @@ int RunProcedureHoldingSession(InstallerContext& context, HWND window, int insta
   const int result = install ? StartWorker(context, 1) : UninstallProduct(context);
   HoldSession(window, nullptr);
   context.procedureRunning = 0;
+  procedureEndedAt = GetTickCount();
   return result;
+}
+
+// 1 for a close or destroy request that another program posted while the window's thread ran
+// a procedure, which it could not refuse then: it is refused now, as one during a click's
+// install is.
+int PostedDuringProcedure() {
+  return procedureEndedAt != 0 &&
+         static_cast<LONG>(static_cast<DWORD>(GetMessageTime()) - procedureEndedAt) < 0;
 }
 
 // WM_QUERYENDSESSION: FALSE while a procedure runs (logged), so that a logoff or restart
@@ -270,7 +282,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
       // Only the window itself asks for its end once no procedure runs; another program's
       // WM_DESTROY would end an install halfway.
-      if (!AcceptsClose(context)) return 0;
+      if (!AcceptsClose(context) || PostedDuringProcedure()) return 0;
       HoldSession(window, nullptr);
       if (context.blinkTimerId) KillTimer(window, context.blinkTimerId);
       context.blinkTimerId = 0;
@@ -286,7 +298,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     }
     case WM_CLOSE:
-      if (AcceptsClose(context)) PostDestroy();
+      if (AcceptsClose(context) && !PostedDuringProcedure()) PostDestroy();
       return 0;
     case WM_QUERYENDSESSION: return AnswerSessionEnd(context);
     case WM_ENDSESSION:

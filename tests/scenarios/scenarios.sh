@@ -213,10 +213,15 @@ case $scenario in
     "$WINE" "$installer" -h -u >/dev/null 2>&1 &
     pid=$!
     wait_log_line QXMXAUX_Setup 60 || fail "$scenario: no sub-setup started"
-    "$WINE" wineboot -e -f >/dev/null 2>&1
-    wait_exit "$scenario: the removal whose session ended" 120
-    unset MIXARRO_STANDIN_SLEEP_MS MIXARRO_STANDIN_LOG
+    "$WINE" wineboot -e >/dev/null 2>&1 && fail "$scenario: the session's end was not refused"
+    # The session ends all the same (a forced logoff, the power button): every program of it.
+    log=$(newest_log)
     restart
+    wait "$pid" 2>/dev/null
+    unset MIXARRO_STANDIN_SLEEP_MS MIXARRO_STANDIN_LOG
+    grep -qF "the session is asked to end while a procedure runs: refused" "$log" ||
+      fail "$scenario: the removal's log does not say that it refused the session's end"
+    grep -q "summary:" "$log" && fail "$scenario: the removal ended before its session"
     # The guide's recovery of an interrupted removal.
     run_expect 0 "recovery: -h -u" "$installer" -h -u
     if ! grep -q 'removal result' "$(newest_log)"; then
