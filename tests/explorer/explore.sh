@@ -2,7 +2,8 @@
 # The machine's lifecycle as a state machine: from a clean machine, every run that users and
 # deployment tools make (each edition's "-h -i" and "-h -u", the uninstall that Programs and
 # Features starts, a restart, a host application holding an ASIO module during that uninstall,
-# an install killed after its payload, a sub-setup that fails once), breadth first over the
+# an install killed after its payload, a sub-setup that fails once, the product's devices
+# removed behind its back in Device Manager), breadth first over the
 # states that those runs reach. A state is a signature read from the machine (the device
 # classes present, per edition whether the program folder holds it whole, in part or not at
 # all, ".del" files, the edition of the uninstaller copy and of the entry, the shortcut groups,
@@ -213,7 +214,7 @@ user_places_intact() {
 
 # ---- the actions ---------------------------------------------------------------------------
 
-ACTIONS=(I.i I.u C.i C.u entry.u restart held.entry.u kill.I.i kill.C.i fail.I.i fail.I.u)
+ACTIONS=(I.i I.u C.i C.u entry.u restart held.entry.u kill.I.i kill.C.i fail.I.i fail.I.u gone)
 EXPAND=("${ACTIONS[@]}")
 if [ -n "$only_actions" ]; then
   IFS=, read -r -a EXPAND <<<"$only_actions"
@@ -249,7 +250,7 @@ read_quiet_string() {
 action_edition() {
   local action=$1 entry=$2
   case $action in
-    restart) echo - ;;
+    restart | gone) echo - ;;
     *entry.u) [ "$entry" = I ] || [ "$entry" = C ] && echo "$entry" || echo - ;;
     *) local e=${action%.*}; echo "${e##*.}" ;;
   esac
@@ -264,6 +265,18 @@ do_action() {
     restart)
       session_end
       session_start 1
+      ;;
+    gone)
+      # The product's devices removed behind its back (Device Manager, a feature update): a
+      # driver package's removal, started by nobody but the user, each class in turn.
+      # (`from`: the state that transition() runs the action from.)
+      [ "$(field "${sig_of[$from]}" dev)" = 000 ] && { applicable=0; return; }
+      local stem
+      for stem in QXLINK_Setup QXMXAUX_Setup QXMXVAIO3_Setup; do
+        cp "$build/standins/x86_64/subsetup.exe" "$work/drive_c/${stem}_x64.exe"
+        WINEPREFIX=$work "$WINE" "C:\\${stem}_x64.exe" -h -u -H >/dev/null 2>&1
+        rm -f "$work/drive_c/${stem}_x64.exe"
+      done
       ;;
     I.i | I.u | C.i | C.u | fail.I.i | fail.I.u)
       local e=${action%.*} sw=${action##*.}
@@ -386,6 +399,12 @@ check_transition() {
     [ "$ok" = 1 ] && [ "$(field "$post" "$e")" = whole ] && [[ $(field "$post" copy) == *$e* ]] &&
       [ "$(field "$post" entry)" = "$e" ] && [ "$(field "$post" links)" = "${links[$e]}/${links[$e]}" ] ||
       fail "$what: an install gave 0 but ${name[$e]} is not whole: [$post]"
+  elif [ "$(field "$pre" entry)" != - ] || [ "$(field "$pre" "$e")" != none ]; then
+    # No device, but the entry or the edition's files are left (the devices went behind the
+    # product's back): a removal's 0 says the machine is as after any removal.
+    [ "$(field "$post" entry)" = - ] || fail "$what: a removal of what was left gave 0 but left the uninstall entry"
+    [ "$(field "$post" links)" = "-/-" ] || fail "$what: a removal of what was left gave 0 but left shortcuts ($(field "$post" links))"
+    [ "$(field "$post" "$e")" = none ] || fail "$what: a removal of what was left gave 0 but left ${name[$e]}'s files"
   else
     [ "$pre" = "$post" ] || fail "$what: a run with nothing to do gave 0 and changed the machine: [$pre] -> [$post]"
   fi
