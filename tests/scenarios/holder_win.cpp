@@ -3,7 +3,9 @@
 // programs are mapped as images (they can then be renamed, not deleted); any other file is
 // kept open without sharing its deletion (it can be neither). Writes the ready file once
 // everything is held, then waits until it is ended, or with MIXARRO_HOLD_MS lets go after
-// that many ms, as a virus scanner lets go of a file it has scanned.
+// that many ms, as a virus scanner lets go of a file it has scanned. With MIXARRO_HOLD_AFTER_GONE
+// (a path) those ms count from the moment that file is gone: a removal that deletes it has
+// then reached its files.
 //   holder.exe READY_FILE PATH...
 #include <windows.h>
 
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
   HANDLE ready = CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (ready == INVALID_HANDLE_VALUE) return 4;
   CloseHandle(ready);
+  char gone[MAX_PATH];
+  const DWORD goneLength = GetEnvironmentVariableA("MIXARRO_HOLD_AFTER_GONE", gone, sizeof gone);
+  if (goneLength > 0 && goneLength < sizeof gone)
+    while (GetFileAttributesA(gone) != INVALID_FILE_ATTRIBUTES) Sleep(5);
   char holdMs[32];
   const DWORD n = GetEnvironmentVariableA("MIXARRO_HOLD_MS", holdMs, sizeof holdMs);
   Sleep(n > 0 && n < sizeof holdMs ? static_cast<DWORD>(strtoul(holdMs, nullptr, 10)) : INFINITE);

@@ -122,12 +122,14 @@ expect_log_line() {
 }
 
 # Another program holds a file of the program folder open without sharing, as a virus scanner
-# does while it scans, for MS ms (a plain file: a program or module would be held as an image).
+# does while it scans, for MS ms (a plain file: a program or module would be held as an image);
+# with AFTER_GONE (a Windows path), MS ms from the moment that file is gone.
+#   hold_file NAME MS [AFTER_GONE]
 hold_file() {
-  local name=$1 ms=$2
+  local name=$1 ms=$2 after=${3:-}
   cp "$holder" "$WINEPREFIX/drive_c/holder.exe"
   rm -f "$WINEPREFIX/drive_c/held"
-  MIXARRO_HOLD_MS=$ms "$WINE" 'C:\holder.exe' 'C:\held' "$win_folder\\$name" >/dev/null 2>&1 &
+  MIXARRO_HOLD_AFTER_GONE=$after MIXARRO_HOLD_MS=$ms "$WINE" 'C:\holder.exe' 'C:\held' "$win_folder\\$name" >/dev/null 2>&1 &
   holder_pid=$!
   local i
   for i in $(seq 1 120); do

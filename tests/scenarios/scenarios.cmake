@@ -5,7 +5,8 @@ mixarro_warnings(scenario_holder)
 set(MIXARRO_HIDDEN_SCENARIOS
     in_use_reinstall_restart in_use_restart in_use_uninstall_again_reinstall_restart other_edition
     other_edition_switch removal_missing_subsetup removal_blocked_subsetup broadcasting_children
-    graceful_stop session_end nothing_to_do held_file_install held_file_install_long devices_gone
+    graceful_stop session_end nothing_to_do held_file_install held_file_install_long held_file_removal
+    devices_gone
     renamed_download)
 set(MIXARRO_SHOWN_SCENARIOS shown_corrupted_install shown_install_remove remove_click_failing_subsetup
     other_edition_shown broadcasting_children_shown destroy_during_click_install)

@@ -301,6 +301,20 @@ case $scenario in
     release_module
     expect_whole
     ;;
+  held_file_removal)
+    # A file held by a program that does not share its deletion, until 1.5 s after the removal
+    # has deleted the catalogue entry before it: it can be neither deleted nor moved aside
+    # until then. The removal waits for it, and the product goes whole.
+    new_machine
+    install || exit 1
+    [ "$edition" = Indigo ] && before=QXmxvaio364_2003.inf || before=QXmxauxvaio64_win10.inf
+    hold_file readme.txt 1500 "$win_folder\\$before" || exit 1
+    uninstall
+    expect_log_line "readme.txt: held by another program, ok at try"
+    release_module
+    # Nothing was left for the restart to finish.
+    expect_removed
+    ;;
   held_file_install_long)
     # Held for 30 s: the install fails as it always did, with the file and the error in its
     # log; once the file is free, -h -i installs.
