@@ -126,6 +126,8 @@ case $scenario in
         fail "$scenario: the \"$caption\" box closed by itself"
       fi
       wait_exit "$scenario: after the box" 30 && { [ "$rc" = 0 ] || fail "$scenario: exit code $rc, expected 0"; }
+      # A run with the window ends with 0 by design; its log's summary tells the removal's -20.
+      expect_log_line "summary: exit code 0 (a run with the window ends with 0), removal result -20 (a driver package's sub-setup failed)"
     else
       fail "$scenario: no \"$caption\" box"
     fi
