@@ -105,6 +105,8 @@ SysResult WalkFolderWide(const wchar_t* pattern, WideVisitor visit, void* user);
 // removed itself at most, one that the system would follow is left (ERROR_CANT_ACCESS_FILE),
 // and a missing file gives ERROR_FILE_NOT_FOUND. The fault point is that of deleting a file.
 SysResult DeleteFileChecked(const char* folder, const char* name);
+// DeleteFileChecked of a full path, cut at its last backslash into folder and name.
+SysResult DeletePathChecked(const char* path);
 // Puts `size` bytes as the file `folder`\`name`: what stood under that name is deleted first
 // as DeleteFileChecked does, and the file is made only where nothing stands, so that no write
 // passes through a link planted before or meanwhile. `point` is the fault point asked.

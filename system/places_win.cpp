@@ -153,7 +153,6 @@ Place OpenChainBase(const wchar_t* base) {
 
 Place OpenPlace(const wchar_t* path, int folder, int forDelete, const wchar_t* parentTrue,
                 const wchar_t* name) {
-  (void)folder;
   Place place = {INVALID_HANDLE_VALUE, PLACE_MISSING, 0};
   const DWORD named = GetFileAttributesW(path);
   if (named == INVALID_FILE_ATTRIBUTES && IsMissingError(GetLastError())) return place;
@@ -175,6 +174,12 @@ Place OpenPlace(const wchar_t* path, int folder, int forDelete, const wchar_t* p
   }
   if (IsLinkAttribute(info.dwFileAttributes)) {
     place.kind = PLACE_LINK;
+    return place;
+  }
+  if (folder && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    place.error = ERROR_DIRECTORY;
+    place.kind = PLACE_UNREADABLE;
+    ClosePlace(place);
     return place;
   }
   // The name says link and the handle does not: the system followed it.
@@ -429,6 +434,19 @@ SysResult DeleteFileChecked(const char* folder, const char* name) {
   CheckedName checked;
   if (!PrepareCheckedName(folder, name, checked)) return {0, GetLastError()};
   return DeleteChecked(checked);
+}
+
+SysResult DeletePathChecked(const char* path) {
+  char folder[PATH_CAPACITY];
+  if (!CopyText(folder, sizeof folder, path)) return {0, ERROR_FILENAME_EXCED_RANGE};
+  const char* name = path;
+  for (const char* c = path; *c; ++c)
+    if (*c == '\\') name = c + 1;
+  if (name == path) return {0, ERROR_INVALID_NAME};
+  folder[name - path - 1] = '\0';
+  // A drive's root keeps its backslash.
+  if (name - path == 3 && folder[1] == ':') CopyText(folder + 2, sizeof folder - 2, "\\");
+  return DeleteFileChecked(folder, name);
 }
 
 SysResult ReplaceFileChecked(const char* folder, const char* name, const void* data, uint32_t size,

@@ -76,11 +76,6 @@ long SetRegistryValueWide(HKEY key, const wchar_t* valueName, unsigned long type
                           unsigned long size);
 long DeleteRegistryValueWide(HKEY key, const wchar_t* valueName);
 
-// IPersistFile::Save (widePath, fRemember TRUE) of a shell link, `path` being the same path in
-// ANSI: S_OK, or the failing result.
-struct IPersistFile;
-long SaveShellLink(IPersistFile* file, const wchar_t* widePath, const char* path);
-
 // Sleeps for a pause the program makes on purpose (the settling time after a module's
 // registration), as long as PauseLength says: `ms`, except in a test that shortened it.
 void PauseOnPurpose(unsigned long ms);

@@ -3,6 +3,7 @@
 
 #include "ground/capacities.h"
 #include "ground/paths.h"
+#include "ground/run_log.h"
 #include "system/ansi_paths.h"
 #include "system/faults.h"
 #include "system/syscalls.h"
@@ -80,17 +81,28 @@ ProgramRun StartAndWait(const char* program, const char* commandLine, const char
 }
 
 SysResult WalkFolder(const char* pattern, FolderVisitor visit, void* user) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
+  // Listed in UTF-16: an 8-bit listing gives a name that the code page lacks as a look-alike
+  // ("?", or "\\" for a full-width backslash), which names another file, or none.
+  wchar_t widePattern[PATH_CAPACITY];
+  if (!AnsiToWide(pattern, widePattern, PATH_CAPACITY)) return Refused(ERROR_INVALID_NAME);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(widePattern, &found);
   if (search == INVALID_HANDLE_VALUE) return Failed();
   do {
-    const char* name = found.cFileName;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    const wchar_t* wide = found.cFileName;
+    if (wide[0] == L'.' && (wide[1] == L'\0' || (wide[1] == L'.' && wide[2] == L'\0'))) continue;
+    char name[MAX_PATH * 3 + 1];
+    // Only a name that converts whole reaches an 8-bit caller; any other is passed over.
+    if (!WideToAnsiWhole(wide, name, sizeof name)) {
+      LogAction("passed over a name that the code page cannot carry, in", pattern, 0,
+                ERROR_NO_UNICODE_TRANSLATION);
+      continue;
+    }
     FolderEntry entry = {name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                          (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
                          found.dwFileAttributes};
     if (!visit(user, entry)) break;
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return {1, 0};
 }
@@ -235,14 +247,6 @@ long DeleteRegistryValueWide(HKEY key, const wchar_t* valueName) {
   if (InjectedFault fault = FaultFor(FAULT_REGISTRY_DELETE, name); fault.error)
     return RefusedStatus(fault.error);
   return RegDeleteValueW(key, valueName);
-}
-
-long SaveShellLink(IPersistFile* file, const wchar_t* widePath, const char* path) {
-  if (InjectedFault fault = FaultFor(FAULT_LINK_SAVE, path); fault.error) {
-    SetLastError(fault.error);
-    return HRESULT_FROM_WIN32(fault.error);
-  }
-  return file->Save(widePath, TRUE);
 }
 
 int UseSafeDllSearch() {

@@ -63,7 +63,7 @@ int ForEachLeftoverFile(const char* folder, int (*act)(const char* path)) {
 int DeleteLeftoverFiles(const char* folder) {
   // Every leftover counts, whether or not it could be deleted.
   return ForEachLeftoverFile(folder, [](const char* path) {
-    SysResult deleted = DeleteOneFile(path);
+    SysResult deleted = DeletePathChecked(path);
     LogAction("delete leftover", path, deleted.ok, deleted.error);
     if (deleted.ok) TallyRemoved(TALLY_FILE);
     return 1;
@@ -85,7 +85,7 @@ int DeleteInstalledFiles(InstallerContext& context) {
       LogAction("not deleted, a linked folder on its way:", path, 1, 0);
       continue;
     }
-    SysResult deleted = DeleteOneFile(path);
+    SysResult deleted = DeletePathChecked(path);
     LogAction("delete", path, deleted.ok, deleted.error);
     if (deleted.ok) {
       TallyRemoved(TALLY_FILE);

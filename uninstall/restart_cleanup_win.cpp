@@ -8,6 +8,7 @@
 #include "ground/context.h"
 #include "ground/paths.h"
 #include "ground/run_log.h"
+#include "system/places.h"
 #include "system/syscalls.h"
 #include "uninstall/removal.h"
 
@@ -59,7 +60,7 @@ int ClearFilesPass(const char* folder) {
         Pass& p = *static_cast<Pass*>(user);
         char path[PATH_CAPACITY];
         if (entry.isFolder || !JoinPath(path, sizeof path, p.folder, entry.name)) return 1;
-        if (DeleteOneFile(path).ok) {
+        if (DeletePathChecked(path).ok) {
           LogAction("delete", path, 1, 0);
           TallyRemoved(TALLY_FILE);
           p.changed = 1;
