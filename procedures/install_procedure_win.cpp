@@ -12,6 +12,7 @@
 #include "procedures/install_procedure.h"
 #include "procedures/texts.h"
 #include "system/folders.h"
+#include "system/own_file.h"
 #include "system/places.h"
 #include "system/syscalls.h"
 #include "uninstall/pending_renames.h"
@@ -144,13 +145,12 @@ int InstallSteps(InstallerContext& context) {
   // Features starts. Running from the program folder itself, the copy fails and the entry
   // names the running file.
   char ownName[PATH_CAPACITY];
-  UninstallerCopyName(ownName, sizeof ownName, context.setupPath, context.setupPathReach,
-                      edition.setupBaseName);
+  UninstallerCopyName(ownName, sizeof ownName, context.setupPath, context.setupPathReach, edition);
   char copy[PATH_CAPACITY];
   JoinPath(copy, sizeof copy, context.targetFolder, ownName);
-  // A running file that no 8-bit path can name is copied through its UTF-16 path.
-  const int copied =
-      (context.setupPath[0] ? CopyOneFile(context.setupPath, copy, 0) : CopyOwnProgram(copy, 0)).ok;
+  // From the file held since the start: whatever stands under its name by now (the user's
+  // folder is the user's to change) is not what runs.
+  const int copied = CopyHeldProgram(copy).ok;
   LogAction("copy the installer to", copy, copied, copied ? 0 : GetLastError());
   if (copied) {
     // The copy keeps the attributes of the file it came from (read-only, hidden); clearing
@@ -162,7 +162,7 @@ int InstallSteps(InstallerContext& context) {
   // not this program (an older copy held open, a folder in the way, a disk that filled up).
   // A copy that CopyFile reports made is this program; only after a failed copy is what stands
   // there read back (run from the program folder itself, it is this very file).
-  if (!copied && !SameFileContents(context.setupPath, copy))
+  if (!copied && !SameAsHeldProgram(copy))
     return Fail(context, COPY_TEXT,
                 "the installer's copy in the program folder is missing or differs from the "
                 "running program: no uninstall entry",

@@ -191,8 +191,7 @@ int IsSameSetupProgram(const InstallerContext& context) {
   value[size < PATH_CAPACITY ? size : PATH_CAPACITY] = '\0';
   // The entry names the copy, which has the edition's name when ours could not be carried.
   char own[PATH_CAPACITY];
-  UninstallerCopyName(own, sizeof own, context.setupPath, context.setupPathReach,
-                      ThisEdition().setupBaseName);
+  UninstallerCopyName(own, sizeof own, context.setupPath, context.setupPathReach, ThisEdition());
   return NamesSameSetupProgram(own, value);
 }
 

@@ -119,6 +119,13 @@ SysResult ReplaceFileChecked(const char* folder, const char* name, const void* d
 int CopyWideText(wchar_t* out, size_t capacity, const wchar_t* text);
 int SplitWidePath(wchar_t* path, wchar_t* name, size_t capacity);
 
+// Makes the new file `folder`\`name` for writing (others may read it), where every level of
+// `folder` from its drive down is a real folder, not a link, each held while the file is made;
+// CREATE_NEW never writes through a link of that name. The handle, or INVALID_HANDLE_VALUE
+// with `error` (ERROR_CANT_ACCESS_FILE for a level that is a link, ERROR_FILE_EXISTS when the
+// name is taken).
+HANDLE MakeFileBelowRealFolders(const wchar_t* folder, const wchar_t* name, unsigned long* error);
+
 // The 8-bit form of a UTF-16 path for a log line, with every letter that the code page lacks
 // written as "\u{XXXX}" and never as a look-alike.
 void DescribeWidePath(const wchar_t* path, char* out, size_t capacity);

@@ -487,3 +487,60 @@ int CopyWideText(wchar_t* out, size_t capacity, const wchar_t* text) {
 int SplitWidePath(wchar_t* path, wchar_t* name, size_t capacity) {
   return SplitLastLevel(path, name, capacity);
 }
+
+HANDLE MakeFileBelowRealFolders(const wchar_t* folder, const wchar_t* name, unsigned long* error) {
+  constexpr int MAX_LEVELS = 32;
+  wchar_t path[WIDE_PATH_CAPACITY], longForm[WIDE_PATH_CAPACITY];
+  *error = ERROR_FILENAME_EXCED_RANGE;
+  if (!ToLongFormPath(folder, path, WIDE_PATH_CAPACITY)) return INVALID_HANDLE_VALUE;
+  const DWORD n = GetLongPathNameW(path, longForm, WIDE_PATH_CAPACITY);
+  if (n > 0 && n < WIDE_PATH_CAPACITY) CopyWide(path, WIDE_PATH_CAPACITY, longForm);
+  // Drop a trailing backslash: GetTempPath ends with one.
+  size_t length = WideLength(path, WIDE_PATH_CAPACITY);
+  if (length > 7 && path[length - 1] == L'\\') path[--length] = L'\0';
+  // The levels' names, each cut out of `path` in turn, the root first.
+  wchar_t rest[WIDE_PATH_CAPACITY], levelNames[MAX_LEVELS][MAX_PATH + 1];
+  int levels = 0;
+  CopyWide(rest, WIDE_PATH_CAPACITY, path);
+  while (levels < MAX_LEVELS) {
+    wchar_t last[MAX_PATH + 1];
+    if (!SplitLastLevel(rest, last, MAX_PATH + 1)) break;
+    CopyWide(levelNames[levels++], MAX_PATH + 1, last);
+  }
+  if (levels >= MAX_LEVELS) return INVALID_HANDLE_VALUE;
+  // `rest` is now the root: a drive or a share, never a link of anyone's.
+  Place held[MAX_LEVELS + 1];
+  int count = 0;
+  wchar_t truePath[WIDE_PATH_CAPACITY];
+  HANDLE file = INVALID_HANDLE_VALUE;
+  held[count] = OpenFollowed(rest);
+  int ok =
+      held[count].kind == PLACE_REAL && TruePathOf(held[count], rest, truePath, WIDE_PATH_CAPACITY);
+  ++count;
+  *error = ok ? 0 : held[0].error;
+  for (int i = levels - 1; ok && i >= 0; --i) {
+    JoinWide(path, WIDE_PATH_CAPACITY, rest, levelNames[i]);
+    CopyWide(rest, WIDE_PATH_CAPACITY, path);
+    held[count] = OpenPlace(rest, 1, 0, truePath, levelNames[i]);
+    const int kind = held[count].kind;
+    ok = kind == PLACE_REAL && TruePathOf(held[count], rest, truePath, WIDE_PATH_CAPACITY);
+    if (!ok)
+      *error = (kind == PLACE_LINK || kind == PLACE_ELSEWHERE) ? ERROR_CANT_ACCESS_FILE
+               : held[count].error                             ? held[count].error
+                                                               : ERROR_PATH_NOT_FOUND;
+    ++count;
+  }
+  if (ok && JoinWide(path, WIDE_PATH_CAPACITY, rest, name)) {
+    file = CreateFileW(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    *error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (file != INVALID_HANDLE_VALUE && !LiesWhereExpected(file, truePath, name)) {
+      Place made = {file, PLACE_REAL, 0};
+      DeleteThroughHandle(made, path, 0);
+      file = INVALID_HANDLE_VALUE;
+      *error = ERROR_CANT_ACCESS_FILE;
+    }
+  }
+  for (int i = count - 1; i >= 0; --i) ClosePlace(held[i]);
+  return file;
+}

@@ -1,0 +1,21 @@
+// The running program's own file. The installer runs from a folder that its user can write
+// (Downloads), and it copies itself into the program folder as the uninstaller that
+// administrators later start elevated: so the file is opened at the start and held, readable by
+// others but neither writable, renamable nor deletable, and the copy is made from what is held,
+// never from whatever stands under its name by then.
+#pragma once
+
+#include "system/syscalls.h"
+
+#ifdef _WIN32
+// Opens and holds the running program's file (GetModuleFileNameW) for the rest of the run; 1
+// when held. Called first thing at start.
+int HoldOwnProgramFile();
+// Writes the held file's bytes as the file `to` (replacing one there); a short copy is deleted
+// again. Without a held file, a copy of the running program's path, as CopyOwnProgram. The
+// fault point is that of copying a file.
+SysResult CopyHeldProgram(const char* to);
+// 1 when the file at `path` holds the same bytes as the held file (also when it is that file);
+// without a held file, as SameFileContents of the running program's path.
+int SameAsHeldProgram(const char* path);
+#endif
