@@ -107,6 +107,9 @@ SysResult WalkFolderWide(const wchar_t* pattern, WideVisitor visit, void* user);
 SysResult DeleteFileChecked(const char* folder, const char* name);
 // DeleteFileChecked of a full path, cut at its last backslash into folder and name.
 SysResult DeletePathChecked(const char* path);
+// 1 when the full path names a real file or folder in its folder: not a link, nor anything that
+// a link leads to.
+int IsRealPlace(const char* path);
 // Puts `size` bytes as the file `folder`\`name`: what stood under that name is deleted first
 // as DeleteFileChecked does, and the file is made only where nothing stands, so that no write
 // passes through a link planted before or meanwhile. `point` is the fault point asked.

@@ -71,11 +71,20 @@ void DropLongPrefix(const wchar_t* path, wchar_t* out, size_t capacity) {
   }
 }
 
+// The length of a path without the dots and spaces that end its last name: Wine gives the
+// final path of "dot." as "dot", as the 8-bit calls name it.
+int WithoutTrailingDots(const wchar_t* path) {
+  int n = static_cast<int>(WideLength(path, WIDE_PATH_CAPACITY));
+  while (n > 0 && (path[n - 1] == L'.' || path[n - 1] == L' ')) --n;
+  return n;
+}
+
 // Names compare as the file system compares them: ordinal, without regard to case.
 int SameWidePath(const wchar_t* a, const wchar_t* b) {
   static CompareOrdinalFn compare = Kernel32Function<CompareOrdinalFn>("CompareStringOrdinal");
-  if (compare) return compare(a, -1, b, -1, TRUE) == CSTR_EQUAL;
-  return lstrcmpiW(a, b) == 0;
+  const int n = WithoutTrailingDots(a), m = WithoutTrailingDots(b);
+  if (compare) return compare(a, n, b, m, TRUE) == CSTR_EQUAL;
+  return n == m && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a, n, b, m) == CSTR_EQUAL;
 }
 
 // 1 when the true path of what was opened is the folder's true path followed by the name.
@@ -84,7 +93,9 @@ int LiesWhereExpected(HANDLE handle, const wchar_t* parentTrue, const wchar_t* n
   if (!finalPath) return 1;  // XP: the attributes through the handle are all there is
   wchar_t raw[WIDE_PATH_CAPACITY], actual[WIDE_PATH_CAPACITY], expected[WIDE_PATH_CAPACITY];
   const DWORD n = finalPath(handle, raw, WIDE_PATH_CAPACITY, 0);
-  if (n == 0 || n >= WIDE_PATH_CAPACITY) return 0;
+  // Wine cannot give the final path of a path longer than MAX_PATH: there, as on XP, the
+  // attributes decide.
+  if (n == 0 || n >= WIDE_PATH_CAPACITY) return 1;
   DropLongPrefix(raw, actual, WIDE_PATH_CAPACITY);
   if (!JoinWide(expected, WIDE_PATH_CAPACITY, parentTrue, name)) return 0;
   return SameWidePath(actual, expected);
@@ -436,17 +447,40 @@ SysResult DeleteFileChecked(const char* folder, const char* name) {
   return DeleteChecked(checked);
 }
 
-SysResult DeletePathChecked(const char* path) {
-  char folder[PATH_CAPACITY];
-  if (!CopyText(folder, sizeof folder, path)) return {0, ERROR_FILENAME_EXCED_RANGE};
+namespace {
+
+// Cuts a full 8-bit path into its folder and the name after its last backslash; null when
+// there is no backslash.
+const char* SplitPath(const char* path, char* folder, size_t capacity) {
+  if (!CopyText(folder, capacity, path)) return nullptr;
   const char* name = path;
   for (const char* c = path; *c; ++c)
     if (*c == '\\') name = c + 1;
-  if (name == path) return {0, ERROR_INVALID_NAME};
+  if (name == path) return nullptr;
   folder[name - path - 1] = '\0';
   // A drive's root keeps its backslash.
-  if (name - path == 3 && folder[1] == ':') CopyText(folder + 2, sizeof folder - 2, "\\");
+  if (name - path == 3 && folder[1] == ':') CopyText(folder + 2, capacity - 2, "\\");
+  return name;
+}
+
+}  // namespace
+
+SysResult DeletePathChecked(const char* path) {
+  char folder[PATH_CAPACITY];
+  const char* name = SplitPath(path, folder, sizeof folder);
+  if (!name) return {0, ERROR_INVALID_NAME};
   return DeleteFileChecked(folder, name);
+}
+
+int IsRealPlace(const char* path) {
+  char folder[PATH_CAPACITY];
+  const char* name = SplitPath(path, folder, sizeof folder);
+  CheckedName checked;
+  if (!name || !PrepareCheckedName(folder, name, checked)) return 0;
+  Place place = OpenPlace(checked.path, 0, 0, checked.folderTrue, checked.name);
+  const int real = place.kind == PLACE_REAL;
+  ClosePlace(place);
+  return real;
 }
 
 SysResult ReplaceFileChecked(const char* folder, const char* name, const void* data, uint32_t size,

@@ -117,6 +117,7 @@ constexpr int MAX_FOLDER_LISTINGS = 20000;
 struct TreeWalk {
   wchar_t path[WIDE_PATH_CAPACITY];
   wchar_t truePath[WIDE_PATH_CAPACITY];
+  wchar_t scratch[WIDE_PATH_CAPACITY];  // a final path, read and used at once
 };
 
 void LogWide(const char* action, const wchar_t* path, int ok, unsigned long error) {
@@ -133,6 +134,16 @@ int PushName(wchar_t* path, const wchar_t* name) {
   if (slash) path[n] = L'\\';
   wmemcpy(path + n + slash, name, k + 1);
   return 1;
+}
+
+// Adds the name of the opened folder as the system names it at the end of walk.truePath (Wine
+// names "dot." as "dot"), or the listing's name where the system cannot tell.
+int PushTrueName(TreeWalk& walk, const Place& place, const wchar_t* name) {
+  if (TruePathOf(place, walk.path, walk.scratch, WIDE_PATH_CAPACITY)) {
+    const wchar_t* last = wcsrchr(walk.scratch, L'\\');
+    if (last && last[1]) return PushName(walk.truePath, last + 1);
+  }
+  return PushName(walk.truePath, name);
 }
 
 void EmptyFolder(TreeWalk& walk, int depth);
@@ -170,7 +181,7 @@ int RemoveEntry(TreeWalk& walk, const wchar_t* name, int isFolder, int depth) {
     DescribeWidePath(walk.path, faultName, sizeof faultName);
     if (isFolder) {
       // Held while it is emptied, so that nobody can put a link in its place meanwhile.
-      if (PushName(walk.truePath, name)) EmptyFolder(walk, depth + 1);
+      if (PushTrueName(walk, place, name)) EmptyFolder(walk, depth + 1);
       walk.truePath[trueLength] = L'\0';
       ClosePlace(place);
       place = OpenPlace(walk.path, 1, 1, walk.truePath, name);
