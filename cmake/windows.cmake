@@ -198,6 +198,31 @@ if(MIXARRO_RUNS_HERE)
   add_test(NAME LinkedSubfolder
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/links/linked_subfolder.sh $<TARGET_FILE:MixarroSetup-Indigo>)
   set_tests_properties(LinkedSubfolder PROPERTIES TIMEOUT 300)
+  # A link planted at each place that an install or a removal writes, creates or deletes.
+  foreach(place IN ITEMS user.group user.qxaudio common.group common.qxaudio startup temp del
+                         programfiles.qx programfiles.mixarro)
+    add_test(NAME LinkSweep.${place}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/links/link_sweep.sh $<TARGET_FILE:MixarroSetup-Indigo> ${place})
+    set_tests_properties(LinkSweep.${place} PROPERTIES TIMEOUT 600)
+  endforeach()
+  # The uninstaller copy is the installer that ran: started as a product file's name, and (with
+  # a real window, x86-64) with its file swapped while the window waits for a click.
+  set(own_file_cases named)
+  if(MIXARRO_ARCH STREQUAL "x86_64")
+    list(APPEND own_file_cases swapped)
+  endif()
+  foreach(case IN LISTS own_file_cases)
+    add_test(NAME OwnFile.${case}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/links/own_file.sh ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(OwnFile.${case} PROPERTIES TIMEOUT 600)
+  endforeach()
+  # Names that the code page cannot carry, look-alike separators, device names, trees deeper
+  # than MAX_PATH: the program as Windows 10 runs it and as an older Windows runs it.
+  foreach(build IN ITEMS Indigo Indigo-system-cp)
+    add_test(NAME HostileNames.${build}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/links/hostile_names.sh $<TARGET_FILE:MixarroSetup-${build}>)
+    set_tests_properties(HostileNames.${build} PROPERTIES TIMEOUT 600)
+  endforeach()
 
   # Checks of the real window under an X server.
   include(${CMAKE_SOURCE_DIR}/tests/gui/gui.cmake)
