@@ -150,7 +150,7 @@ int InstallSteps(InstallerContext& context) {
   JoinPath(copy, sizeof copy, context.targetFolder, ownName);
   // From the file held since the start: whatever stands under its name by now (the user's
   // folder is the user's to change) is not what runs.
-  const int copied = CopyHeldProgram(copy).ok;
+  const int copied = CopyHeldProgram(copy, context.setupPath).ok;
   LogAction("copy the installer to", copy, copied, copied ? 0 : GetLastError());
   if (copied) {
     // The copy keeps the attributes of the file it came from (read-only, hidden); clearing
@@ -162,7 +162,7 @@ int InstallSteps(InstallerContext& context) {
   // not this program (an older copy held open, a folder in the way, a disk that filled up).
   // A copy that CopyFile reports made is this program; only after a failed copy is what stands
   // there read back (run from the program folder itself, it is this very file).
-  if (!copied && !SameAsHeldProgram(copy))
+  if (!copied && !SameAsHeldProgram(copy, context.setupPath))
     return Fail(context, COPY_TEXT,
                 "the installer's copy in the program folder is missing or differs from the "
                 "running program: no uninstall entry",

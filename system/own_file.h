@@ -12,10 +12,11 @@
 // when held. Called first thing at start.
 int HoldOwnProgramFile();
 // Writes the held file's bytes as the file `to` (replacing one there); a short copy is deleted
-// again. Without a held file, a copy of the running program's path, as CopyOwnProgram. The
-// fault point is that of copying a file.
-SysResult CopyHeldProgram(const char* to);
+// again. Without a held file (a test that runs the procedures in its own process), a copy of
+// `setupPath`, or of the running program where that is empty. The fault point is that of
+// copying a file.
+SysResult CopyHeldProgram(const char* to, const char* setupPath);
 // 1 when the file at `path` holds the same bytes as the held file (also when it is that file);
-// without a held file, as SameFileContents of the running program's path.
-int SameAsHeldProgram(const char* path);
+// without a held file, as SameFileContents with `setupPath`.
+int SameAsHeldProgram(const char* path, const char* setupPath);
 #endif

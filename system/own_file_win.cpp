@@ -40,11 +40,9 @@ int HoldOwnProgramFile() {
   return ownFile != INVALID_HANDLE_VALUE;
 }
 
-SysResult CopyHeldProgram(const char* to) {
-  if (ownFile == INVALID_HANDLE_VALUE) {
-    LogAction("the running program's file is not held; copied by its path to", to, 1, 0);
-    return CopyOwnProgram(to, 0);
-  }
+SysResult CopyHeldProgram(const char* to, const char* setupPath) {
+  if (ownFile == INVALID_HANDLE_VALUE)
+    return setupPath && setupPath[0] ? CopyOneFile(setupPath, to, 0) : CopyOwnProgram(to, 0);
   if (InjectedFault fault = FaultFor(FAULT_FILE_COPY, to); fault.error) {
     SetLastError(fault.error);
     return {0, fault.error};
@@ -84,11 +82,8 @@ SysResult CopyHeldProgram(const char* to) {
   return result;
 }
 
-int SameAsHeldProgram(const char* path) {
-  if (ownFile == INVALID_HANDLE_VALUE) {
-    char own[PATH_CAPACITY];
-    return ReadOwnProgramPath(own, sizeof own) && SameFileContents(own, path);
-  }
+int SameAsHeldProgram(const char* path, const char* setupPath) {
+  if (ownFile == INVALID_HANDLE_VALUE) return SameFileContents(setupPath ? setupPath : "", path);
   HANDLE other =
       CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -321,12 +321,14 @@ int HoldFolderChain(const char* base, const char* below, int create, HeldChain* 
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return CHAIN_FAILED;
     }
-    place = OpenPlace(chain->path, 1, 0, chain->truePath, name);
-    if (place.kind == PLACE_MISSING && create) {
+    // Made (or found there) inside the level above, which is checked and held; then checked
+    // itself. Every level is asked for, there or not, so that a run makes the same calls
+    // whatever an earlier run left.
+    if (create) {
       SysResult made = MakeFolderWide(chain->path);
       if (!made.ok && made.error != ERROR_ALREADY_EXISTS) return CHAIN_FAILED;
-      place = OpenPlace(chain->path, 1, 0, chain->truePath, name);
     }
+    place = OpenPlace(chain->path, 1, 0, chain->truePath, name);
   }
 }
 
