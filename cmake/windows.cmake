@@ -207,6 +207,10 @@ if(MIXARRO_RUNS_HERE)
   include(${CMAKE_SOURCE_DIR}/tests/explorer/explorer.cmake)
 endif()
 
+# The release command's winget manifest writer, built on demand (host_mixarro-winget).
+mixarro_host_tool(mixarro-winget tools/winget.cpp editions/editions.cpp ground/results.cpp
+                  install/registry.cpp ground/paths.cpp shell/switches.cpp)
+
 # The release command builds the deliverable twice in folders of its own and signs it.
 if(MIXARRO_ARCH STREQUAL "i686")
   add_test(NAME ReleaseCommand
