@@ -110,7 +110,7 @@ stage() {
     sed 's/^/  /' <<<"$extra" >&2
   fi
   local bytes
-  bytes=$(cd "$src" && tr '\n' '\0' <"$paths" | xargs -0 stat -L -c %s -- | awk '{ s += $1 } END { print s }')
+  bytes=$(cd "$src" && tr '\n' '\0' <"$paths" | xargs -0 stat -L -c %s -- | awk '{ s += $1 } END { printf "%d\n", s }')
   bytes=$((bytes + $(grep -c . "$paths") * CATALOGUE_ENTRY_SIZE))
   if [ "$bytes" -gt "$MAX_PAYLOAD_BYTES" ]; then
     fail "$edition: the payload would be $bytes bytes; a 32-bit program's image holds at most" \
@@ -132,8 +132,9 @@ stage() {
   fingerprint "$dest" "$paths" | cmp -s - "$tmp/$edition.wanted" ||
     fail "$edition: $src changed while it was copied; run the release again"
 }
-[ -z "$indigo" ] || stage Indigo "$indigo"
-[ -z "$cobalt" ] || stage Cobalt "$cobalt"
+# Called as a plain command, so that any failure within ends the release.
+if [ -n "$indigo" ]; then stage Indigo "$indigo"; fi
+if [ -n "$cobalt" ]; then stage Cobalt "$cobalt"; fi
 
 cmake --build "$build" -j2 --target MixarroSetup-Indigo MixarroSetup-Cobalt >>"$log" 2>&1 \
   || { tail -30 "$log"; exit 1; }
