@@ -19,6 +19,11 @@ work=$(realpath -m "$1")
 wine_build=$(realpath -m "${2:-$work/wine-build}")
 rm -rf "$work"; mkdir -p "$work"
 fail=0
+# What this run could not check, for the test command's closing lines (a passing test's output
+# is not shown there).
+not_run=$(dirname "$work")/release-test.not-run
+rm -f "$not_run"
+skipped() { echo "NOT RUN: $*"; echo "$*" >>"$not_run"; }
 pack=$work/build-a/host/mixarro-pack
 url_base=https://downloads.qx-audio.example/mixarro/releases
 
@@ -202,8 +207,9 @@ if [ "${MIXARRO_CAN_RUN_32BIT:-1}" = 1 ]; then
     entry_args+=(--entry "$edition=$work/entry-$edition.reg")
   done
 else
-  echo "NOT RUN: the install under Wine that the manifests' entry is compared with (no 32-bit code here)"
+  skipped "the install under Wine that the winget manifests' entry is compared with (no 32-bit code here)"
 fi
+[ -d "$schemas" ] || skipped "the winget manifests' schema check (no published schemas at $schemas)"
 /usr/bin/python3 "$src/tests/release/winget_check.py" "$src" "$work/out-a" "$url_base" "$schemas" \
   "${entry_args[@]}" || fail=1
 # The check itself: a manifest with a response that winget does not know, and one that lost a

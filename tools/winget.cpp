@@ -61,7 +61,8 @@ std::vector<char> ReadWhole(const char* path) {
   if (!f) return bytes;
   char chunk[65536];
   size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
   fclose(f);
   return bytes;
 }
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
   std::string sha256 = argv[3];
   std::string urlBase = argv[4];
   std::string dir = argv[5];
-  if (sha256.size() != 64 || sha256.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+  if (sha256.size() != 64 ||
+      sha256.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
     fprintf(stderr, "mixarro-winget: \"%s\" is not a SHA-256 digest\n", argv[3]);
     return 2;
   }
@@ -164,8 +166,8 @@ int main(int argc, char** argv) {
   }
 
   const std::string id = std::string("QX-Audio.Mixarro.") + edition->name;
-  const std::string head = "PackageIdentifier: " + id + "\nPackageVersion: " +
-                           Quoted(edition->versionText) + "\n";
+  const std::string head =
+      "PackageIdentifier: " + id + "\nPackageVersion: " + Quoted(edition->versionText) + "\n";
   const char* slash = strrchr(installer, '/');
   const std::string fileName = slash ? slash + 1 : installer;
 
@@ -192,8 +194,7 @@ int main(int argc, char** argv) {
     if (m.code == RESULT_SUCCESS) continue;
     const char* response = ResponseOf(m.code);
     if (!response) {
-      fprintf(stderr,
-              "mixarro-winget: result %d (%s) has no response of its own: contactSupport\n",
+      fprintf(stderr, "mixarro-winget: result %d (%s) has no response of its own: contactSupport\n",
               m.code, m.words);
       response = "contactSupport";
     }
@@ -206,7 +207,7 @@ int main(int argc, char** argv) {
   fprintf(f, "  ProductCode: %s\n", Quoted(AfterLastBackslash(UNINSTALL_KEY)).c_str());
   fprintf(f, "Installers:\n- Architecture: x86\n");
   fprintf(f, "  InstallerUrl: %s\n", Quoted((urlBase + "/" + fileName).c_str()).c_str());
-  fprintf(f, "  InstallerSha256: %s\n", sha256.c_str());
+  fprintf(f, "  InstallerSha256: %s\n", Quoted(sha256.c_str()).c_str());
   if (!EndFile(f, "installer")) return 1;
 
   f = StartFile(dir, id + ".locale." + LOCALE + ".yaml", "defaultLocale");
@@ -214,7 +215,8 @@ int main(int argc, char** argv) {
   fprintf(f, "%sPackageLocale: %s\n", head.c_str(), LOCALE);
   fprintf(f, "Publisher: %s\n", Quoted(ENTRY_PUBLISHER).c_str());
   fprintf(f, "PublisherUrl: %s\n", Quoted(VENDOR_ADDRESS).c_str());
-  fprintf(f, "PackageName: %s\n", Quoted((std::string("Mixarro ") + edition->name).c_str()).c_str());
+  fprintf(f, "PackageName: %s\n",
+          Quoted((std::string("Mixarro ") + edition->name).c_str()).c_str());
   fprintf(f, "PackageUrl: %s\n", Quoted(VENDOR_ADDRESS).c_str());
   fprintf(f, "License: Proprietary\n");
   fprintf(f, "ShortDescription: %s\n", Quoted(ENTRY_DISPLAY_NAME).c_str());

@@ -194,6 +194,15 @@ def main(argv):
                         "DisplayVersion": version, "ProductCode": product_code}
         check(arp == expected_arp, f"{edition}: AppsAndFeaturesEntries from the texts", arp, expected_arp)
 
+        guide = source(root, "docs/deploying.md")
+        section = guide[guide.index("\n## winget"):]
+        section = section[: section.index("\n## ", 1)]
+        told = {int(c): r for c, r in re.findall(r"\n\| (-?\d+) \| `(\w+)` \|", section)}
+        given = {c.get("InstallerReturnCode"): c.get("ReturnResponse")
+                 for c in inst.get("ExpectedReturnCodes") or []}
+        check(told and all(given.get(c) == r for c, r in told.items()),
+              f"{edition}: the guide's winget responses are the manifest's", given, told)
+
         loc = docs["defaultLocale"]
         check(loc.get("Publisher") == publisher and loc.get("PublisherUrl") == vendor
               and loc.get("ShortDescription") == display_name,
