@@ -6,9 +6,10 @@
 # (files replaced by older ones, a folder name with brackets, relative paths from the caller's
 # folder), names the files that the catalogue leaves out, refuses a missing file and a payload
 # too big for a 32-bit image, and leaves the previous release whole when it fails (a key that
-# does not match the certificate); the winget manifests of --url-base are validated against
-# the published schemas and read back against the program's sources, the released files and
-# the entry that a real install writes under Wine.
+# does not match the certificate, a timestamp server that does not answer); the winget
+# manifests of --url-base are validated against the published schemas and read back against
+# the program's sources, the released files and the entry that a real install writes under
+# Wine.
 #   release_test.sh WORK_DIR [BUILD_DIR]
 # BUILD_DIR is the Windows build whose Wine prefix template the install uses (default: one of
 # the test's own below WORK_DIR). The schemas are read from ../shared/winget beside the project;
@@ -147,6 +148,7 @@ cases=(
   "missing-file          refused  lacks 1 file(s) of the catalogue"
   "too-big               refused  a 32-bit program's image holds at most"
   "signing-failure       refused  signing failed"
+  "timestamp-unreachable refused  signing failed"
 )
 for row in "${cases[@]}"; do
   read -r name expect says <<<"$row"
@@ -163,6 +165,8 @@ for row in "${cases[@]}"; do
              truncate -s 2G "$indigo_dir/mixarro8.exe" ;;
     signing-failure) mv "$work/mixarro8.exe" "$indigo_dir/mixarro8.exe"
                      extra_args=(--cert "$work/other.pem" --key "$work/key.pem") ;;
+    timestamp-unreachable) extra_args=(--cert "$work/cert.pem" --key "$work/key.pem"
+                                       --timestamp http://127.0.0.1:1) ;;
   esac
   release_in "$caller" "case-$name" "${rel[@]}" --out out "${extra_args[@]}"
   rc=$?

@@ -60,6 +60,8 @@ tmp=$(mktemp -d)
 new=
 cleanup() { rm -rf "$tmp"; [ -z "$new" ] || rm -rf "$new"; }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Each given folder is packed from a copy of its catalogue files in the build folder: a copy
 # made afresh whenever the folder's content differs from it, with the previous blob thrown
