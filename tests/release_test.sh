@@ -103,7 +103,8 @@ ts_url=http://127.0.0.1:$(cat "$tsa/port")
 release_in "$src" s --build "$work/build-a" --out "$work/out-signed" \
   --cert "$work/cert.pem" --key "$work/key.pem" || { tail -20 "$work/s.log"; exit 1; }
 release_in "$src" t --build "$work/build-a" --out "$work/out-stamped" \
-  --cert "$work/cert.pem" --key "$work/key.pem" --timestamp "$ts_url" || { tail -20 "$work/t.log"; exit 1; }
+  --cert "$work/cert.pem" --key "$work/key.pem" --timestamp "$ts_url" --url-base "$url_base" \
+  || { tail -20 "$work/t.log"; exit 1; }
 for edition in Indigo Cobalt; do
   f=$work/out-signed/MixarroSetup-$edition.exe
   if osslsigncode verify -CAfile "$work/cert.pem" -in "$f" >"$work/verify-$edition.log" 2>&1; then
@@ -216,6 +217,11 @@ fi
 [ -d "$schemas" ] || skipped "the winget manifests' schema check (no published schemas at $schemas)"
 /usr/bin/python3 "$src/tests/release/winget_check.py" "$src" "$work/out-a" "$url_base" "$schemas" \
   "${entry_args[@]}" || fail=1
+# The manifests of a signed and timestamped release give the digest of the file as released.
+/usr/bin/python3 "$src/tests/release/winget_check.py" "$src" "$work/out-stamped" "$url_base" "$schemas" \
+  >"$work/stamped-manifests.log" 2>&1 || { echo "the timestamped release's manifests:"; grep -v '^ok' "$work/stamped-manifests.log"; fail=1; }
+grep -q "^ok   Indigo: InstallerSha256 of the released file" "$work/stamped-manifests.log" &&
+  echo "the timestamped release's manifests give the signed files' digests"
 # The check itself: a manifest with a response that winget does not know, and one that lost a
 # return code of the results table, must both fail.
 if [ -d "$schemas" ]; then
