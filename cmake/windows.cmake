@@ -232,12 +232,21 @@ if(MIXARRO_RUNS_HERE)
   include(${CMAKE_SOURCE_DIR}/tests/explorer/explorer.cmake)
 endif()
 
-# The release command builds the deliverable twice in folders of its own and signs it.
+# The release command's winget manifest writer, built on demand (host_mixarro-winget).
+mixarro_host_tool(mixarro-winget tools/winget.cpp editions/editions.cpp ground/results.cpp
+                  install/registry.cpp ground/paths.cpp shell/switches.cpp)
+
+# The release command builds the deliverable twice in folders of its own, signs and timestamps
+# it, packs changed folders and writes the winget manifests; where this build's programs run,
+# it installs the released programs under Wine (in copies of this build's prefix template) to
+# compare the entry they write with the manifests.
 if(MIXARRO_ARCH STREQUAL "i686")
   add_test(NAME ReleaseCommand
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release_test.sh ${CMAKE_BINARY_DIR}/release-test)
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release_test.sh ${CMAKE_BINARY_DIR}/release-test
+            ${CMAKE_BINARY_DIR})
   # The longest test of this build: started first, the others run beside it.
-  set_tests_properties(ReleaseCommand PROPERTIES TIMEOUT 1800 COST 1000 LABELS no-wine)
+  set_tests_properties(ReleaseCommand PROPERTIES TIMEOUT 1800 COST 1000
+                       ENVIRONMENT "${MIXARRO_TEST_ENVIRONMENT}")
 endif()
 
 # Benchmark programs, built on demand only.
