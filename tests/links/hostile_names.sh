@@ -92,6 +92,18 @@ for folder in "${folders[@]}"; do
     fail "left in $folder: $(cd "$folder" && find . -mindepth 1 -maxdepth 1 | head -20 | tr '\n' ' ')"
   fi
 done
+# A folder named in letters outside the code page, alone in the user's group: an 8-bit walk
+# lists it as "??", finds no such path and lists it first again, for ever.
+timeout 240 "$WINE" "$program" -h -i >/dev/null 2>&1
+"$WINESERVER" -w
+mkdir -p "${folders[0]}/音乐" && printf 'x\n' >"${folders[0]}/音乐/inside.txt"
+timeout 120 "$WINE" "$program" -h -u
+rc=$?
+"$WINESERVER" -w
+[ "$rc" = 124 ] && fail "-h -u with a folder \"音乐\" alone in the user's group did not end within 120 s"
+[ "$rc" = 0 ] || [ "$rc" = 124 ] || fail "-h -u with a folder \"音乐\" alone in the user's group: exit code $rc"
+[ -e "${folders[0]}" ] && fail "the user's group with a folder \"音乐\" alone in it was not removed"
+
 if [ "$failures" != 0 ]; then
   echo "the removal's log, its failed steps:"
   grep -ah 'FAILED\|not removed\|passed over' "$drive/users/$user/Temp/"MixarroSetup-*.log | tail -40
