@@ -11,6 +11,7 @@
 #include "procedures/texts.h"
 #include "procedures/uninstall_procedure.h"
 #include "system/folders.h"
+#include "system/own_file.h"
 #include "system/places.h"
 #include "uninstall/removal.h"
 
@@ -134,6 +135,7 @@ int UninstallSteps(InstallerContext& context) {
 }  // namespace
 
 int UninstallProduct(InstallerContext& context) {
+  ReleaseOwnProgramFile();
   int result = UninstallSteps(context);
   LogFormatted(FormatResultLine, "removal", result);
   return result;

@@ -11,6 +11,9 @@
 // Opens and holds the running program's file (GetModuleFileNameW) for the rest of the run; 1
 // when held. Called first thing at start.
 int HoldOwnProgramFile();
+// Lets the file go: a removal makes no copy, and a copy running from the program folder must be
+// free to move itself aside to a ".del" name when it cannot delete itself.
+void ReleaseOwnProgramFile();
 // Writes the held file's bytes as the file `to` (replacing one there); a short copy is deleted
 // again. Without a held file (a test that runs the procedures in its own process), a copy of
 // `setupPath`, or of the running program where that is empty. The fault point is that of

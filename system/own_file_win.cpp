@@ -40,6 +40,11 @@ int HoldOwnProgramFile() {
   return ownFile != INVALID_HANDLE_VALUE;
 }
 
+void ReleaseOwnProgramFile() {
+  if (ownFile != INVALID_HANDLE_VALUE) CloseHandle(ownFile);
+  ownFile = INVALID_HANDLE_VALUE;
+}
+
 SysResult CopyHeldProgram(const char* to, const char* setupPath) {
   if (ownFile == INVALID_HANDLE_VALUE)
     return setupPath && setupPath[0] ? CopyOneFile(setupPath, to, 0) : CopyOwnProgram(to, 0);
