@@ -11,6 +11,7 @@
 #include "procedures/texts.h"
 #include "procedures/uninstall_procedure.h"
 #include "system/folders.h"
+#include "system/key_queue.h"
 #include "uninstall/removal.h"
 
 namespace {
@@ -94,9 +95,11 @@ int UninstallSteps(InstallerContext& context) {
   ScheduleTreeDeletionAtRestart(context.targetFolder);
   context.targetFolder[0] = '\0';
 
-  if (!hiddenMode)
+  if (!hiddenMode) {
+    DropTypedAheadKeys();
     MessageBoxA(context.hwnd, edition.uninstallRebootText, REBOOT_CAPTION,
                 MB_SYSTEMMODAL | MB_ICONWARNING);
+  }
   return 0;
 }
 

@@ -39,9 +39,9 @@ WindowLayout LayoutOf(const InstallerContext& context) {
 }  // namespace
 
 int PrepareWindowResources(InstallerContext& context) {
-  context.statusFont = CreateArial(16, FW_EXTRABOLD);
-  context.buttonFont = CreateArial(40, FW_NORMAL);
-  context.osLabelFont = CreateArial(28, FW_NORMAL);
+  context.statusFont = CreateArial(STATUS_FONT_HEIGHT, FW_EXTRABOLD);
+  context.buttonFont = CreateArial(BUTTON_FONT_HEIGHT, FW_NORMAL);
+  context.osLabelFont = CreateArial(LABEL_FONT_HEIGHT, FW_NORMAL);
   context.backgroundBitmap = LoadBitmapA(context.hInstance, MAKEINTRESOURCEA(PICTURE_RESOURCE_ID));
   BITMAP picture;
   ZeroBytes(&picture, sizeof picture);
