@@ -262,7 +262,13 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case ACCESSIBLE_PRESS_MESSAGE:
       if (AcceptsPostedPress(context)) PressActionButton(context, window);
       return 0;
-    case WM_SETFOCUS: AnnounceButtonFocus(window); return 0;
+    case WM_SETFOCUS:
+      AnnounceButtonFocus(window);
+      FollowFocus(context, window);
+      return 0;
+    case WM_KILLFOCUS: FollowFocus(context, window); return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: FollowContrastSetting(window); return 0;
     case WM_TIMER: HandleTimer(context, window, wParam); return 0;
     case WM_MOUSEMOVE:
       if (ShowsHandCursor(context, MouseY(static_cast<uint32_t>(lParam))))
