@@ -70,25 +70,17 @@ wait_exit() {
   wait "$pid"
 }
 
-# Both readers read the window; the 32-bit reader's view must be $2. The 64-bit reader gets
-# the same view, or stops where this Wine's 64-bit oleacc stops: its proxy and stub for
-# IAccessible name the interface with bytes of an import thunk (CoGetPSClsid: "No
-# PSFactoryBuffer object is registered for IID {d62225ff-0000-9090-ff25-...}"), so
-# AccessibleObjectFromWindow gives E_NOINTERFACE, with any program, in any process.
+# Both readers read the window, as Narrator (64-bit) and a 32-bit screen reader would; each
+# must hear $2.
 expect_view() {
-  local state=$1 expected=$2 got
-  got=$(view "$client32")
-  echo "--- $state, 32-bit reader:"
-  echo "$got"
-  [ "$got" = "$expected" ] || { fail "$state: the 32-bit reader's view differs:"; diff <(echo "$expected") <(echo "$got"); }
-  got=$(view "$client64")
-  if [ "$got" = "$expected" ]; then
-    echo "--- $state, 64-bit reader: the same"
-  elif [ "$(head -1 <<<"$got")" = "AccessibleObjectFromWindow: 0x80004002" ]; then
-    echo "--- $state, 64-bit reader: stopped by Wine's 64-bit oleacc ($(head -1 <<<"$got"))"
-  else
-    fail "$state: the 64-bit reader's view: $got"
-  fi
+  local state=$1 expected=$2 got client bits
+  for client in "$client32" "$client64"; do
+    [ "$client" = "$client32" ] && bits=32 || bits=64
+    got=$(view "$client")
+    echo "--- $state, $bits-bit reader:"
+    echo "$got"
+    [ "$got" = "$expected" ] || { fail "$state: the $bits-bit reader's view differs:"; diff <(echo "$expected") <(echo "$got"); }
+  done
 }
 
 client_line() {
@@ -121,7 +113,14 @@ export MIXARRO_REGSVR_SLEEP_MS=3000
 export MIXARRO_STANDIN_LOG="Z:${work//\//\\}\\standin.log"
 start_program "$indigo" || exit 1
 expect_view "ready to install" "$ready_view"
-"$WINE" "$client32" watch "$TITLE" "$REBOOT" 240 >"$work/events.txt" 2>/dev/null &
+# A 32-bit reader listens; the 64-bit one, as Narrator is, listens and presses.
+"$WINE" "$client32" watch "$TITLE" "$REBOOT" 240 listen >"$work/events32.txt" 2>/dev/null &
+listener=$!
+for _ in $(seq 1 80); do
+  grep -q listening "$work/events32.txt" 2>/dev/null && break
+  sleep 0.25
+done
+"$WINE" "$client64" watch "$TITLE" "$REBOOT" 240 >"$work/events64.txt" 2>/dev/null &
 watcher=$!
 for _ in $(seq 1 240); do
   grep -q qxregsvr64 "$work/standin.log" 2>/dev/null && break
@@ -138,18 +137,24 @@ installing_view="$(client_line 3.0.2.8)
   child push button 4 name=\"Installing\" value=\"$step\" state=unavailable,focused,focusable action=\"-\""
 [ -n "$step" ] && [ "$step" != - ] || fail "installing: the busy button has no step as its value"
 expect_view "installing" "$installing_view"
-wait "$watcher" || fail "the reader saw no \"$REBOOT\" box after its press"
-tr -d '\r' <"$work/events.txt" >"$work/events.log"
-echo "--- events while installing, 32-bit reader:"
-cat "$work/events.log"
-grep -q '^accDoDefaultAction(4): 0x00000000$' "$work/events.log" || fail "the press did not succeed"
-grep -q '^event namechange child=4 name="Installing"' "$work/events.log" || fail "no name change to \"Installing\""
-grep -q '^event statechange child=4 name="Installing" value="[^"-][^"]*" state=unavailable' "$work/events.log" ||
-  fail "no state change to unavailable"
-[ "$(grep -c '^event valuechange child=4 name="Installing" value="[^"-]' "$work/events.log")" -ge 2 ] ||
-  fail "fewer than two step changes announced"
-# Every announced step differs from the one before it.
-[ -z "$(grep '^event valuechange' "$work/events.log" | uniq -d)" ] || fail "a step announced twice in a row"
+wait "$watcher" || fail "the 64-bit reader saw no \"$REBOOT\" box after its press"
+wait "$listener" || fail "the 32-bit reader saw no \"$REBOOT\" box"
+grep -q '^accDoDefaultAction(4): 0x00000000' "$work/events64.txt" || fail "the press did not succeed"
+for bits in 64 32; do
+  tr -d '\r' <"$work/events$bits.txt" >"$work/events.log"
+  echo "--- events while installing, $bits-bit reader:"
+  cat "$work/events.log"
+  grep -q '^event namechange child=4 name="Installing"' "$work/events.log" ||
+    fail "$bits-bit reader: no name change to \"Installing\""
+  grep -q '^event statechange child=4 name="Installing" value="[^"-][^"]*" state=unavailable' "$work/events.log" ||
+    fail "$bits-bit reader: no state change to unavailable"
+  # The window looks at the step on each blink tick (500 ms): a step that takes less may pass
+  # unannounced, the registration step (slowed down here) never.
+  grep -q '^event valuechange child=4 name="Installing" value="[^"-]' "$work/events.log" ||
+    fail "$bits-bit reader: no step change announced"
+  # Every announced step differs from the one before it.
+  [ -z "$(grep '^event valuechange' "$work/events.log" | uniq -d)" ] || fail "$bits-bit reader: a step announced twice in a row"
+done
 "$WINE" "$client32" dismiss "$REBOOT" || fail "cannot dismiss the completion box"
 wait_exit "after the completion box"
 [ -f "$WINEPREFIX/drive_c/Program Files (x86)/QX/Mixarro/readme.txt" ] ||

@@ -6,12 +6,12 @@
 // a 64-bit reader read the 32-bit program.
 //   msaa_client.exe tree TITLE            prints the client object and each child, one a line
 //   msaa_client.exe press TITLE           the button's default action; prints its result
-//   msaa_client.exe watch TITLE CAPTION SECONDS
+//   msaa_client.exe watch TITLE CAPTION SECONDS [listen]
 //                                         hooks the window's name, value, state and focus
-//                                         events, presses the button, and prints each event
-//                                         with the object's name and value at that moment
-//                                         until a box titled CAPTION shows (exit code 1 when
-//                                         it never does)
+//                                         events, presses the button (not with "listen"), and
+//                                         prints each event with the object's name and value
+//                                         at that moment until a box titled CAPTION shows
+//                                         (exit code 1 when it never does)
 //   msaa_client.exe dismiss CAPTION       answers OK to the box titled CAPTION
 //   msaa_client.exe close TITLE           asks the window to close as its close box does
 // Exit code 2: the window or its accessible object cannot be had.
@@ -229,7 +229,7 @@ void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LO
   line = outer;
 }
 
-int Watch(const char* title, const char* caption, int seconds) {
+int Watch(const char* title, const char* caption, int seconds, int press) {
   watched = FindTopLevel(title);
   if (!watched) return 2;
   DWORD process = 0;
@@ -240,7 +240,8 @@ int Watch(const char* title, const char* caption, int seconds) {
     printf("SetWinEventHook failed: %lu\n", GetLastError());
     return 2;
   }
-  const int pressed = Press(title);
+  // A reader that only listens announces itself, so that whoever presses knows it is hooked.
+  const int pressed = press ? Press(title) : (printf("listening\n"), 0);
   fflush(stdout);
   int seen = 0;
   const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
@@ -249,6 +250,13 @@ int Watch(const char* title, const char* caption, int seconds) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     seen = FindTopLevel(caption) != nullptr;
+  }
+  // The events raised before the box showed may still wait in this thread's queue.
+  const DWORD drained = GetTickCount() + 1000;
+  while (seen && GetTickCount() < drained) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
   }
   UnhookWinEvent(hook);
   printf("box \"%s\": %s\n", caption, seen ? "shown" : "not shown");
@@ -277,15 +285,16 @@ int main(int argc, char** argv) {
     result = PrintTree(argv[2]);
   else if (argc == 3 && strcmp(argv[1], "press") == 0)
     result = Press(argv[2]);
-  else if (argc == 5 && strcmp(argv[1], "watch") == 0)
-    result = Watch(argv[2], argv[3], atoi(argv[4]));
+  else if ((argc == 5 || argc == 6) && strcmp(argv[1], "watch") == 0)
+    result = Watch(argv[2], argv[3], atoi(argv[4]), argc == 5 || strcmp(argv[5], "listen") != 0);
   else if (argc == 3 && strcmp(argv[1], "dismiss") == 0)
     result = Dismiss(argv[2]);
   else if (argc == 3 && strcmp(argv[1], "close") == 0)
     result = Close(argv[2]);
   else
     fprintf(stderr,
-            "usage: msaa_client tree|press|close TITLE | watch TITLE CAPTION SECONDS | dismiss "
+            "usage: msaa_client tree|press|close TITLE | watch TITLE CAPTION SECONDS [listen] | "
+            "dismiss "
             "CAPTION\n");
   fflush(stdout);
   CoUninitialize();
