@@ -201,10 +201,8 @@ if(MIXARRO_RUNS_HERE)
 
   # Checks of the real window under an X server.
   include(${CMAKE_SOURCE_DIR}/tests/gui/gui.cmake)
-  # The deliverable's window as screen readers read it.
-  if(MIXARRO_ARCH STREQUAL "i686")
-    include(${CMAKE_SOURCE_DIR}/tests/gui/msaa.cmake)
-  endif()
+  # The window as screen readers read it.
+  include(${CMAKE_SOURCE_DIR}/tests/gui/msaa.cmake)
   # Sequences of runs, restarts and held files on one machine.
   include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
   # The machine's states and the runs between them, breadth first.

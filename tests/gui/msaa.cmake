@@ -1,6 +1,7 @@
-# The screen reader's view of the 32-bit program (tests/gui/accessibility.sh): a reader built
-# for each architecture, whatever this build's own is, by the MinGW compiler of that
-# architecture, statically. Included by the i686 build where it runs its programs.
+# A screen reader (tests/gui/msaa_client_win.cpp) built for each architecture, whatever this
+# build's own is, by the MinGW compiler of that architecture, statically: the 32-bit build
+# reads its program with both (tests/gui/accessibility.sh); the x86-64 build's window check
+# reads the places of the painted window, which only its program draws under Wine.
 # uuid before oleacc: the x86-64 oleacc import library's IID_IAccessible is an import thunk,
 # and a reader linked against it asks for an interface named by the thunk's code bytes.
 foreach(arch IN ITEMS i686 x86_64)
@@ -15,6 +16,8 @@ foreach(arch IN ITEMS i686 x86_64)
     VERBATIM)
   add_custom_target(msaa_client_${arch} ALL DEPENDS ${out})
 endforeach()
-add_test(NAME Accessibility.msaa
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/accessibility.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(Accessibility.msaa PROPERTIES TIMEOUT 600)
+if(MIXARRO_ARCH STREQUAL "i686")
+  add_test(NAME Accessibility.msaa
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/accessibility.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(Accessibility.msaa PROPERTIES TIMEOUT 600)
+endif()
