@@ -13,7 +13,8 @@
 #            closes; hidden, no box and exit code -10
 #   cobalt   the Cobalt build's own foreign-setup and reboot texts; Enter runs the removal
 #   typeahead  Enter pressed twice on Remove, the second within the pause after the pressed
-#            look: the second Enter does not answer the reboot box, which stays until dismissed
+#            look: the second Enter does not answer the reboot box, which stays until dismissed;
+#            then Space on Install installs, as Enter does
 #   window_flows.sh BUILD_DIR FLOW
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -265,6 +266,14 @@ flow_typeahead() {
   dismiss_box "$REBOOT"
   wait_exit "after the reboot box" 30 && { [ "$rc" = 0 ] || fail "removal: exit code $rc, expected 0"; }
   expect_product 0 "after the removal"
+
+  start_window || return
+  key_to_window space
+  wait_box "$REBOOT" 120 || { fail "no \"$REBOOT\" box after Space on Install"; return; }
+  expect_box_text "$REBOOT" "$COMPLETE_TEXT" "install by Space"
+  dismiss_box "$REBOOT"
+  wait_exit "after the completion box" 30 && { [ "$rc" = 0 ] || fail "install by Space: exit code $rc, expected 0"; }
+  expect_product 1 "after Space on Install"
 }
 
 case $flow in
