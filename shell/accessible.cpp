@@ -74,5 +74,5 @@ int ChildAtPoint(const AccessibleFacts& facts, int x, int y) {
 }
 
 int AcceptsAccessiblePress(const AccessibleFacts& facts) {
-  return facts.busy || facts.workerRunning ? 0 : 1;
+  return facts.busy || facts.workerRunning || !facts.enabled ? 0 : 1;
 }

@@ -35,6 +35,7 @@ struct AccessibleFacts {
   int busy;            // the busy button ("Installing" with the step) is shown
   int workerRunning;   // the button takes no press
   int focused;         // the window has the keyboard focus
+  int enabled;         // the window takes input (a box that it owns disables it)
 };
 
 // One child as a screen reader reads it. `location` is in client pixels, right and bottom
@@ -54,5 +55,6 @@ int DescribeChild(const AccessibleFacts& facts, int number, AccessibleChild* chi
 // The child whose location holds the client point (x, y), ACCESSIBLE_SELF when none does.
 int ChildAtPoint(const AccessibleFacts& facts, int x, int y);
 // 1 when a press of the button (a screen reader's default action) does what a click does
-// now; 0 while the button takes no press.
+// now; 0 while the button takes no press: while busy, and while a box disables the window,
+// where no click reaches it.
 int AcceptsAccessiblePress(const AccessibleFacts& facts);

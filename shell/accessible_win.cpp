@@ -77,6 +77,7 @@ AccessibleFacts FactsOf(HWND window) {
   facts.busy = buttonBusy;
   facts.workerRunning = context.workerRunning;
   facts.focused = GetFocus() == window ? 1 : 0;
+  facts.enabled = IsWindowEnabled(window) ? 1 : 0;
   return facts;
 }
 
@@ -265,9 +266,10 @@ HRESULT STDMETHODCALLTYPE GetStateOf(IAccessible* face, VARIANT child, VARIANT* 
   if (number < 0) return E_INVALIDARG;
   AccessibleChild described;
   V_VT(state) = VT_I4;
-  V_I4(state) = DescribeChild(FactsOf(Self(face)->window), number, &described)
-                    ? described.state
-                    : ACCESSIBLE_STATE_FOCUSABLE;
+  const AccessibleFacts facts = FactsOf(Self(face)->window);
+  // The client area itself: unavailable while a box disables the window, as its button is.
+  const long own = ACCESSIBLE_STATE_FOCUSABLE | (facts.enabled ? 0 : ACCESSIBLE_STATE_UNAVAILABLE);
+  V_I4(state) = DescribeChild(facts, number, &described) ? described.state : own;
   return S_OK;
 }
 

@@ -100,12 +100,12 @@ remove_view="$(client_line 3.0.2.8)
   child static text 1 name=\"O/S: WIN7\" value=\"-\" state=read only action=\"-\"
 $present_texts
   child push button 4 name=\"Remove\" value=\"-\" state=focused,focusable action=\"Press\""
-# The box has the focus; the window under it is disabled.
-foreign_view="$(client_line 3.0.2.8)
+# The box has the focus; the window under it is disabled, and so is its button.
+foreign_view="$(client_line 3.0.2.8 | sed 's/state=focusable/state=unavailable,focusable/')
   children=4 focus=none
   child static text 1 name=\"O/S: WIN7\" value=\"-\" state=read only action=\"-\"
 $present_texts
-  child push button 4 name=\"Remove\" value=\"-\" state=focusable action=\"Press\""
+  child push button 4 name=\"Remove\" value=\"-\" state=unavailable,focusable action=\"-\""
 
 # Ready to install; then the button pressed as a reader presses it, with a hook on its events.
 fresh_prefix
@@ -176,8 +176,14 @@ for _ in $(seq 1 40); do
   sleep 0.25
 done
 expect_view "the other edition's product" "$foreign_view"
+# A reader's press must not reach the window that the box has disabled, as a click does not:
+# it would remove the other edition's product, which only its own setup program may.
+"$WINE" "$client64" press "$TITLE" 2>/dev/null | tr -d '\r'
+sleep 2
 "$WINE" "$client32" dismiss "$FOREIGN" || fail "no \"$FOREIGN\" box"
 wait_exit "after the foreign-setup box"
+ls "$WINEPREFIX/drive_c/Program Files (x86)/QX/Mixarro/"*.exe >/dev/null 2>&1 ||
+  fail "the reader's press under the foreign-setup box removed the other edition's product"
 
 [ "$failures" = 0 ] && echo "accessibility: all checks passed"
 exit $((failures > 0))

@@ -359,7 +359,7 @@ TEST(StoredLinks, RefusesTooLongATextAndStaysTerminated) {
 
 TEST(WindowAccessible, ChildrenInEachState) {
   struct Case {
-    int present, busy, running, focused, number;
+    int present, busy, running, focused, enabled, number;
     long role;
     const char* name;
     long state;
@@ -369,27 +369,32 @@ TEST(WindowAccessible, ChildrenInEachState) {
   constexpr long TEXT = ACCESSIBLE_ROLE_STATIC_TEXT, BUTTON = ACCESSIBLE_ROLE_PUSH_BUTTON;
   constexpr long READ_ONLY = ACCESSIBLE_STATE_READ_ONLY, FOCUSABLE = ACCESSIBLE_STATE_FOCUSABLE;
   constexpr long FOCUSED = ACCESSIBLE_STATE_FOCUSED, OFF = ACCESSIBLE_STATE_UNAVAILABLE;
+  // clang-format off
   const Case cases[] = {
-      // present busy run focus child role    name                        state                    action   value
-      {0,        0,   0,  1,    1,    TEXT,   "O/S: WIN10",               READ_ONLY,               nullptr, 0},
-      {0,        0,   0,  1,    2,    TEXT,   READY_FIRST_SENTENCE,       READ_ONLY,               nullptr, 0},
-      {0,        0,   0,  1,    3,    TEXT,   READY_SECOND_SENTENCE,      READ_ONLY,               nullptr, 0},
-      {0,        0,   0,  1,    4,    BUTTON, "Install",                  FOCUSABLE | FOCUSED,     "Press", 0},
-      {0,        0,   0,  0,    4,    BUTTON, "Install",                  FOCUSABLE,               "Press", 0},
-      {0,        1,   1,  1,    4,    BUTTON, "Installing",               FOCUSABLE | FOCUSED | OFF, nullptr, 1},
+      // present busy run focus on child role    name                     state                      action   value
+      {0,        0,   0,  1,    1,  1,    TEXT,   "O/S: WIN10",            READ_ONLY,                 nullptr, 0},
+      {0,        0,   0,  1,    1,  2,    TEXT,   READY_FIRST_SENTENCE,    READ_ONLY,                 nullptr, 0},
+      {0,        0,   0,  1,    1,  3,    TEXT,   READY_SECOND_SENTENCE,   READ_ONLY,                 nullptr, 0},
+      {0,        0,   0,  1,    1,  4,    BUTTON, "Install",               FOCUSABLE | FOCUSED,       "Press", 0},
+      {0,        0,   0,  0,    1,  4,    BUTTON, "Install",               FOCUSABLE,                 "Press", 0},
+      {0,        1,   1,  1,    1,  4,    BUTTON, "Installing",            FOCUSABLE | FOCUSED | OFF, nullptr, 1},
       // The worker has ended; the busy look stays until the window closes.
-      {0,        1,   0,  1,    4,    BUTTON, "Installing",               FOCUSABLE | FOCUSED | OFF, nullptr, 1},
+      {0,        1,   0,  1,    1,  4,    BUTTON, "Installing",            FOCUSABLE | FOCUSED | OFF, nullptr, 1},
       // The worker has started; the first tick has not drawn the busy look yet.
-      {0,        0,   1,  1,    4,    BUTTON, "Install",                  FOCUSABLE | FOCUSED | OFF, nullptr, 0},
-      {1,        0,   0,  1,    2,    TEXT,   PRESENT_FIRST_SENTENCE,     READ_ONLY,               nullptr, 0},
-      {1,        0,   0,  1,    3,    TEXT,   PRESENT_SECOND_SENTENCE,    READ_ONLY,               nullptr, 0},
-      {1,        0,   0,  1,    4,    BUTTON, "Remove",                   FOCUSABLE | FOCUSED,     "Press", 0},
+      {0,        0,   1,  1,    1,  4,    BUTTON, "Install",               FOCUSABLE | FOCUSED | OFF, nullptr, 0},
+      {1,        0,   0,  1,    1,  2,    TEXT,   PRESENT_FIRST_SENTENCE,  READ_ONLY,                 nullptr, 0},
+      {1,        0,   0,  1,    1,  3,    TEXT,   PRESENT_SECOND_SENTENCE, READ_ONLY,                 nullptr, 0},
+      {1,        0,   0,  1,    1,  4,    BUTTON, "Remove",                FOCUSABLE | FOCUSED,       "Press", 0},
+      // A box disables the window (the foreign-setup box, say): no press reaches it.
+      {1,        0,   0,  0,    0,  4,    BUTTON, "Remove",                FOCUSABLE | OFF,           nullptr, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
-    const AccessibleFacts facts = {900, 424, 7, c.present, c.busy, c.running, c.focused};
+    const AccessibleFacts facts = {900, 424, 7, c.present, c.busy, c.running, c.focused, c.enabled};
     AccessibleChild child;
     SCOPED_TRACE(testing::Message() << "present " << c.present << " busy " << c.busy << " running "
-                                    << c.running << " focused " << c.focused << " child " << c.number);
+                                    << c.running << " focused " << c.focused << " enabled " << c.enabled
+                                    << " child " << c.number);
     ASSERT_EQ(DescribeChild(facts, c.number, &child), 1);
     EXPECT_EQ(child.role, c.role);
     EXPECT_STREQ(child.name, c.name);
@@ -397,9 +402,9 @@ TEST(WindowAccessible, ChildrenInEachState) {
     if (c.action) EXPECT_STREQ(child.defaultAction, c.action);
     else EXPECT_EQ(child.defaultAction, nullptr);
     EXPECT_EQ(child.hasValue, c.hasValue);
-    EXPECT_EQ(AcceptsAccessiblePress(facts), c.busy || c.running ? 0 : 1);
+    EXPECT_EQ(AcceptsAccessiblePress(facts), c.busy || c.running || !c.enabled ? 0 : 1);
   }
-  const AccessibleFacts facts = {900, 424, 7, 0, 0, 0, 1};
+  const AccessibleFacts facts = {900, 424, 7, 0, 0, 0, 1, 1};
   AccessibleChild child;
   EXPECT_EQ(DescribeChild(facts, 0, &child), 0);
   EXPECT_EQ(DescribeChild(facts, 5, &child), 0);
@@ -417,7 +422,7 @@ TEST(WindowAccessible, PlacesAreThePaintedRectangles) {
       // The button's outline is drawn one pixel beyond its hit rectangle.
       {ACCESSIBLE_BUTTON,          {580, 444, 881, 505}},
   };
-  const AccessibleFacts facts = {900, 424, 7, 0, 0, 0, 1};
+  const AccessibleFacts facts = {900, 424, 7, 0, 0, 0, 1, 1};
   for (const Case& c : cases) {
     AccessibleChild child;
     ASSERT_EQ(DescribeChild(facts, c.number, &child), 1) << c.number;
