@@ -226,6 +226,8 @@ if(MIXARRO_RUNS_HERE)
 
   # Checks of the real window under an X server.
   include(${CMAKE_SOURCE_DIR}/tests/gui/gui.cmake)
+  # The window as screen readers read it.
+  include(${CMAKE_SOURCE_DIR}/tests/gui/msaa.cmake)
   # Sequences of runs, restarts and held files on one machine.
   include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
   # The machine's states and the runs between them, breadth first.

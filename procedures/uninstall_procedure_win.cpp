@@ -11,6 +11,7 @@
 #include "procedures/texts.h"
 #include "procedures/uninstall_procedure.h"
 #include "system/folders.h"
+#include "system/key_queue.h"
 #include "system/own_file.h"
 #include "system/places.h"
 #include "uninstall/removal.h"
@@ -126,9 +127,11 @@ int UninstallSteps(InstallerContext& context) {
   ScheduleTreeDeletionAtRestart(context.targetFolder);
   context.targetFolder[0] = '\0';
 
-  if (!hiddenMode)
+  if (!hiddenMode) {
+    DropTypedAheadKeys();
     MessageBoxA(context.hwnd, edition.uninstallRebootText, REBOOT_CAPTION,
                 MB_SYSTEMMODAL | MB_ICONWARNING);
+  }
   return 0;
 }
 
