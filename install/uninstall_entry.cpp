@@ -3,7 +3,6 @@
 #include "editions/edition.h"
 #include "ground/paths.h"
 #include "install/payload_core.h"
-#include "uninstall/removal.h"
 
 int BuildQuotedPath(char* out, size_t capacity, const char* path) {
   int fit = CopyText(out, capacity, "\"");
@@ -35,7 +34,10 @@ namespace {
 int TakenInProgramFolder(const char* name, const EditionConfig& edition) {
   for (const char* c = name; *c; ++c)
     if (*c == '~') return 1;
-  if (HasDelExtension(name)) return 1;
+  // The ".del" names are the leftovers that every later run deletes.
+  size_t length = 0;
+  while (name[length]) ++length;
+  if (length >= 4 && EqualIgnoringAsciiCase(name + length - 4, ".del")) return 1;
   for (int i = 0; i < edition.payloadEntryCount; ++i) {
     const char* entry = edition.payloadNames[i];
     if (EqualIgnoringAsciiCase(entry, name)) return 1;
