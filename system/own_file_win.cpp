@@ -17,14 +17,7 @@ long ReadAt(HANDLE file, unsigned long long offset, uint8_t* buffer, DWORD capac
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return -1;
-  DWORD total = 0;
-  while (total < capacity) {
-    DWORD n = 0;
-    if (!ReadFile(file, buffer + total, capacity - total, &n, nullptr)) return -1;
-    if (n == 0) break;
-    total += n;
-  }
-  return static_cast<long>(total);
+  return ReadUpTo(file, buffer, capacity);
 }
 
 }  // namespace

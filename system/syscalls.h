@@ -80,6 +80,10 @@ long DeleteRegistryValueWide(HKEY key, const wchar_t* valueName);
 // registration), as long as PauseLength says: `ms`, except in a test that shortened it.
 void PauseOnPurpose(unsigned long ms);
 
+// Reads from the file's current place until `buffer` is full or the file ends (a short read is
+// not the end); the count read, or -1 on a read error.
+long ReadUpTo(HANDLE file, uint8_t* buffer, unsigned long capacity);
+
 // 1 when both paths name files of the same bytes (also when they are one file); 0 when
 // either cannot be read (missing, a folder, held without read sharing) or they differ.
 int SameFileContents(const char* a, const char* b);

@@ -294,8 +294,9 @@ HANDLE OpenToRead(const char* path) {
                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Fills `buffer` unless the file ends first; the count read, or -1 on a read error.
-long ReadUpTo(HANDLE file, uint8_t* buffer, DWORD capacity) {
+}  // namespace
+
+long ReadUpTo(HANDLE file, uint8_t* buffer, unsigned long capacity) {
   DWORD total = 0;
   while (total < capacity) {
     DWORD n = 0;
@@ -305,8 +306,6 @@ long ReadUpTo(HANDLE file, uint8_t* buffer, DWORD capacity) {
   }
   return static_cast<long>(total);
 }
-
-}  // namespace
 
 int SameFileContents(const char* a, const char* b) {
   HANDLE first = OpenToRead(a);
