@@ -201,21 +201,57 @@ if(MIXARRO_RUNS_HERE)
   add_test(NAME LinkedSubfolder
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/links/linked_subfolder.sh $<TARGET_FILE:MixarroSetup-Indigo>)
   set_tests_properties(LinkedSubfolder PROPERTIES TIMEOUT 300)
+  # A link planted at each place that an install or a removal writes, creates or deletes.
+  foreach(place IN ITEMS user.group user.qxaudio common.group common.qxaudio startup temp del
+                         programfiles.qx programfiles.mixarro)
+    add_test(NAME LinkSweep.${place}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/links/link_sweep.sh $<TARGET_FILE:MixarroSetup-Indigo> ${place})
+    set_tests_properties(LinkSweep.${place} PROPERTIES TIMEOUT 600)
+  endforeach()
+  # The uninstaller copy is the installer that ran: started as a product file's name, and (with
+  # a real window, x86-64) with its file swapped while the window waits for a click.
+  set(own_file_cases named)
+  if(MIXARRO_ARCH STREQUAL "x86_64")
+    list(APPEND own_file_cases swapped)
+  endif()
+  foreach(case IN LISTS own_file_cases)
+    add_test(NAME OwnFile.${case}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/links/own_file.sh ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(OwnFile.${case} PROPERTIES TIMEOUT 600)
+  endforeach()
+  # Names that the code page cannot carry, look-alike separators, device names, trees deeper
+  # than MAX_PATH: the program as Windows 10 runs it and as an older Windows runs it.
+  foreach(build IN ITEMS Indigo Indigo-system-cp)
+    add_test(NAME HostileNames.${build}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/links/hostile_names.sh $<TARGET_FILE:MixarroSetup-${build}>)
+    set_tests_properties(HostileNames.${build} PROPERTIES TIMEOUT 600)
+  endforeach()
 
   # Checks of the real window under an X server.
   include(${CMAKE_SOURCE_DIR}/tests/gui/gui.cmake)
+  # The window as screen readers read it.
+  include(${CMAKE_SOURCE_DIR}/tests/gui/msaa.cmake)
   # Sequences of runs, restarts and held files on one machine.
   include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
   # The machine's states and the runs between them, breadth first.
   include(${CMAKE_SOURCE_DIR}/tests/explorer/explorer.cmake)
 endif()
 
-# The release command builds the deliverable twice in folders of its own and signs it.
+# The release command's winget manifest writer, built on demand (host_mixarro-winget).
+mixarro_host_tool(mixarro-winget tools/winget.cpp editions/editions.cpp ground/results.cpp
+                  install/registry.cpp ground/paths.cpp shell/switches.cpp)
+
+# The release command builds the deliverable twice in folders of its own, signs and timestamps
+# it, packs changed folders and writes the winget manifests; where this build's programs run,
+# it installs the released programs under Wine (in copies of this build's prefix template) to
+# compare the entry they write with the manifests.
 if(MIXARRO_ARCH STREQUAL "i686")
   add_test(NAME ReleaseCommand
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release_test.sh ${CMAKE_BINARY_DIR}/release-test)
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release_test.sh ${CMAKE_BINARY_DIR}/release-test
+            ${CMAKE_BINARY_DIR})
   # The longest test of this build: started first, the others run beside it.
-  set_tests_properties(ReleaseCommand PROPERTIES TIMEOUT 1800 COST 1000 LABELS no-wine)
+  set_tests_properties(ReleaseCommand PROPERTIES TIMEOUT 1800 COST 1000
+                       ENVIRONMENT "${MIXARRO_TEST_ENVIRONMENT}")
 endif()
 
 # Benchmark programs, built on demand only.

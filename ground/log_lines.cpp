@@ -18,6 +18,29 @@ const char* Or(const char* text, const char* instead) {
   return text ? text : instead;
 }
 
+// Text from outside the program (a path, a registry value, the command line) as a piece of a
+// line: every control character is written as "\xNN", so that such a text never starts a line
+// of its own in the log or hides the rest of one. Gives `out`; a null text stays null.
+const char* Outside(const char* text, char* out, size_t capacity) {
+  if (!text) return nullptr;
+  size_t used = 0;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+    if (*c >= 0x20 && *c != 0x7F) {
+      if (used + 1 >= capacity) break;
+      out[used++] = static_cast<char>(*c);
+    } else {
+      if (used + 4 >= capacity) break;
+      snprintf(out + used, 5, "\\x%02X", *c);
+      used += 4;
+    }
+  }
+  out[used] = '\0';
+  return out;
+}
+
+// Room for one outside text in a line.
+constexpr size_t OUTSIDE_SIZE = 1024;
+
 ErrorWordsFn errorWords = nullptr;
 
 // Room for "error N: " and the words.
@@ -65,6 +88,9 @@ int FormatProcedureSummaryLine(char* out, size_t capacity, int exitCode, const c
 int FormatHeaderLines(char* out, size_t capacity, const char* edition, const char* version,
                       const char* commandLine, int osCode, const char* osLabel, int isWindows64,
                       const char* targetFolder) {
+  char line[OUTSIDE_SIZE], folder[OUTSIDE_SIZE];
+  commandLine = Outside(commandLine, line, sizeof line);
+  targetFolder = Outside(targetFolder, folder, sizeof folder);
   return Print(out, capacity,
                "MixarroSetup %s %s\r\ncommand line: %s\r\nsystem: %s (code %d), "
                "64-bit Windows: %d\r\nprogram folder: %s",
@@ -88,6 +114,10 @@ int FormatPayloadEntryLine(char* out, size_t capacity, const char* name, unsigne
 int FormatProgramRunLine(char* out, size_t capacity, const char* what, const char* program,
                          const char* commandLine, const char* folder, int started, long exitCode,
                          unsigned long error) {
+  char programText[OUTSIDE_SIZE], lineText[OUTSIDE_SIZE], folderText[OUTSIDE_SIZE];
+  program = Outside(program, programText, sizeof programText);
+  commandLine = Outside(commandLine, lineText, sizeof lineText);
+  folder = Outside(folder, folderText, sizeof folderText);
   if (!started) {
     char why[ERROR_TEXT_SIZE];
     FormatWindowsError(why, sizeof why, error);
@@ -101,12 +131,16 @@ int FormatProgramRunLine(char* out, size_t capacity, const char* what, const cha
 
 int FormatModuleLine(char* out, size_t capacity, const char* entryPoint, const char* module,
                      int result, long hresult) {
+  char moduleText[OUTSIDE_SIZE];
+  module = Outside(module, moduleText, sizeof moduleText);
   return Print(out, capacity, "module %s %s: %s (0x%08lx)", Or(module, "?"), Or(entryPoint, "?"),
                result ? "ok" : "FAILED", static_cast<unsigned long>(hresult) & 0xFFFFFFFFul);
 }
 
 int FormatActionLine(char* out, size_t capacity, const char* action, const char* target, int ok,
                      unsigned long error) {
+  char targetText[OUTSIDE_SIZE];
+  target = Outside(target, targetText, sizeof targetText);
   if (ok) return Print(out, capacity, "%s %s: ok", Or(action, "?"), Or(target, "?"));
   char why[ERROR_TEXT_SIZE];
   FormatWindowsError(why, sizeof why, error);
@@ -115,6 +149,9 @@ int FormatActionLine(char* out, size_t capacity, const char* action, const char*
 
 int FormatRegistryLine(char* out, size_t capacity, const char* action, const char* root,
                        const char* key, const char* value, int ok, unsigned long error) {
+  char keyText[OUTSIDE_SIZE], valueText[OUTSIDE_SIZE];
+  key = Outside(key, keyText, sizeof keyText);
+  value = Outside(value, valueText, sizeof valueText);
   const char* separator = value ? "\\" : "";
   if (ok)
     return Print(out, capacity, "%s %s\\%s%s%s: ok", Or(action, "?"), Or(root, "?"), Or(key, "?"),
@@ -127,7 +164,8 @@ int FormatRegistryLine(char* out, size_t capacity, const char* action, const cha
 
 int FormatShortcutLine(char* out, size_t capacity, const char* action, const char* folder,
                        const char* title, int ok, unsigned long error) {
-  const char* folderText = Or(folder, "");
+  char folderCopy[OUTSIDE_SIZE];
+  const char* folderText = Or(Outside(folder, folderCopy, sizeof folderCopy), "");
   size_t n = 0;
   while (folderText[n]) ++n;
   const char* separator = (n > 0 && folderText[n - 1] == '\\') ? "" : "\\";
@@ -151,6 +189,8 @@ int FormatFailureLine(char* out, size_t capacity, const char* step, const char* 
 }
 
 int FormatContextLine(char* out, size_t capacity, const char* targetFolder) {
+  char folder[OUTSIDE_SIZE];
+  targetFolder = Outside(targetFolder, folder, sizeof folder);
   return Print(out, capacity, "program folder: %s", Or(targetFolder, ""));
 }
 

@@ -9,10 +9,16 @@
 
 #include "ground/capacities.h"
 #include "ground/log_lines.h"
+#include "ground/platform.h"
 
 struct InstallerContext;
 
 #ifdef _WIN32
+// Makes the log's new file `name` in the TEMP folder for writing: the handle, or
+// INVALID_HANDLE_VALUE with the error. The program sets one that makes it only below real
+// folders, never through a link; without one, the file is made by its path.
+using LogFileMaker = HANDLE (*)(const wchar_t* folder, const wchar_t* name, unsigned long* error);
+void SetLogFileMaker(LogFileMaker maker);
 // Opens the log of this run and writes its header (the system as the caller detected it).
 void OpenRunLog(const InstallerContext& context, const char* commandLine, int osCode,
                 const char* osLabel);

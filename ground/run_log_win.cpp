@@ -28,6 +28,8 @@ int JoinWidePath(wchar_t* out, size_t capacity, const wchar_t* folder, const cha
 // The log of this run; INVALID_HANDLE_VALUE while there is none (not opened, or it could not
 // be written), which turns every Log call into nothing.
 HANDLE logFile = INVALID_HANDLE_VALUE;
+// Makes the log's file; null: by its path.
+LogFileMaker logFileMaker = nullptr;
 // What the run wrote and removed so far.
 RunTally tally;
 // The procedure that ran and its result, for the summary; null while none has ended.
@@ -102,6 +104,10 @@ void WriteLine(const char* text) {
 
 }  // namespace
 
+void SetLogFileMaker(LogFileMaker maker) {
+  logFileMaker = maker;
+}
+
 void OpenRunLog(const InstallerContext& context, const char* commandLine, int osCode,
                 const char* osLabel) {
   if (logFile != INVALID_HANDLE_VALUE) return;
@@ -119,12 +125,19 @@ void OpenRunLog(const InstallerContext& context, const char* commandLine, int os
     char name[128];
     FormatLogFileName(name, sizeof name, ThisEdition().name, now.wYear, now.wMonth, now.wDay,
                       now.wHour, now.wMinute, now.wSecond, attempt);
-    wchar_t path[PATH_CAPACITY];
-    if (!JoinWidePath(path, PATH_CAPACITY, folder, name)) return;
-    logFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (logFile == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-        GetLastError() != ERROR_ALREADY_EXISTS)
+    wchar_t path[PATH_CAPACITY], wideName[128];
+    if (!JoinWidePath(path, PATH_CAPACITY, folder, name) || !JoinWidePath(wideName, 128, L"", name))
+      return;
+    unsigned long error = 0;
+    if (logFileMaker) {
+      logFile = logFileMaker(folder, wideName, &error);
+    } else {
+      logFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      error = GetLastError();
+    }
+    if (logFile == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS &&
+        error != ERROR_ALREADY_EXISTS)
       return;
   }
   if (logFile == INVALID_HANDLE_VALUE) return;

@@ -12,6 +12,8 @@
 #include "procedures/install_procedure.h"
 #include "procedures/texts.h"
 #include "system/folders.h"
+#include "system/own_file.h"
+#include "system/places.h"
 #include "system/syscalls.h"
 #include "uninstall/pending_renames.h"
 #include "uninstall/removal.h"
@@ -48,24 +50,40 @@ void SetLoggedMachineDword(const char* name, unsigned value) {
 }
 
 // Makes "<programs>\QX Audio\Mixarro" and the edition's shortcut rows in it. A folder that
-// cannot be made, or a shortcut that cannot be saved, is passed over.
+// cannot be made, or a shortcut that cannot be saved, is passed over. The group's levels are
+// the user's to change: each is checked and held while the shortcuts are written, and a group
+// behind a link gets none.
 void MakeShortcuts(InstallerContext& context, const char* programsFolder) {
   char folder[PATH_CAPACITY];
   if (!JoinPath(folder, sizeof folder, programsFolder, START_MENU_SUBFOLDER)) return;
-  if (CreateFolderPath(folder) != 1) {
+  HeldChain chain;
+  int held = HoldFolderChain(programsFolder, START_MENU_SUBFOLDER, 1, &chain);
+  if (held == CHAIN_MISSING && chain.stopLevel == 0) {
+    ReleaseChain(&chain);
+    held = CreateFolderPath(programsFolder) == 1
+               ? HoldFolderChain(programsFolder, START_MENU_SUBFOLDER, 1, &chain)
+               : CHAIN_FAILED;
+  }
+  if (held == CHAIN_LINK) {
+    char where[PATH_CAPACITY];
+    DescribeWidePath(chain.path, where, sizeof where);
+    LogAction("no shortcuts: the Start-menu folder lies behind a link at", where, 0,
+              ERROR_CANT_ACCESS_FILE);
+  } else if (held != CHAIN_HELD) {
     LogAction("create the Start-menu folder (no shortcuts in it)", folder, 0, GetLastError());
-    return;
+  } else {
+    const ShortcutRow* rows[32];
+    int n = ApplicableShortcutRows(ThisEdition(), context.isWindows64, rows, 32);
+    for (int i = 0; i < n && i < 32; ++i) {
+      char target[PATH_CAPACITY];
+      if (!JoinPath(target, sizeof target, context.targetFolder, rows[i]->target)) continue;
+      int32_t result = CreateShortcut(target, folder, rows[i]->title, nullptr);
+      LogFormatted(FormatShortcutLine, "create shortcut", folder, rows[i]->title, result == 0,
+                   static_cast<unsigned long>(result));
+      if (result == 0) TallyWritten(TALLY_SHORTCUT);
+    }
   }
-  const ShortcutRow* rows[32];
-  int n = ApplicableShortcutRows(ThisEdition(), context.isWindows64, rows, 32);
-  for (int i = 0; i < n && i < 32; ++i) {
-    char target[PATH_CAPACITY];
-    if (!JoinPath(target, sizeof target, context.targetFolder, rows[i]->target)) continue;
-    int32_t result = CreateShortcut(target, folder, rows[i]->title, nullptr);
-    LogFormatted(FormatShortcutLine, "create shortcut", folder, rows[i]->title, result == 0,
-                 static_cast<unsigned long>(result));
-    if (result == 0) TallyWritten(TALLY_SHORTCUT);
-  }
+  ReleaseChain(&chain);
 }
 
 int InstallSteps(InstallerContext& context) {
@@ -127,13 +145,12 @@ int InstallSteps(InstallerContext& context) {
   // Features starts. Running from the program folder itself, the copy fails and the entry
   // names the running file.
   char ownName[PATH_CAPACITY];
-  UninstallerCopyName(ownName, sizeof ownName, context.setupPath, context.setupPathReach,
-                      edition.setupBaseName);
+  UninstallerCopyName(ownName, sizeof ownName, context.setupPath, context.setupPathReach, edition);
   char copy[PATH_CAPACITY];
   JoinPath(copy, sizeof copy, context.targetFolder, ownName);
-  // A running file that no 8-bit path can name is copied through its UTF-16 path.
-  const int copied =
-      (context.setupPath[0] ? CopyOneFile(context.setupPath, copy, 0) : CopyOwnProgram(copy, 0)).ok;
+  // From the file held since the start: whatever stands under its name by now (the user's
+  // folder is the user's to change) is not what runs.
+  const int copied = CopyHeldProgram(copy, context.setupPath).ok;
   LogAction("copy the installer to", copy, copied, copied ? 0 : GetLastError());
   if (copied) {
     // The copy keeps the attributes of the file it came from (read-only, hidden); clearing
@@ -145,7 +162,7 @@ int InstallSteps(InstallerContext& context) {
   // not this program (an older copy held open, a folder in the way, a disk that filled up).
   // A copy that CopyFile reports made is this program; only after a failed copy is what stands
   // there read back (run from the program folder itself, it is this very file).
-  if (!copied && !SameFileContents(context.setupPath, copy))
+  if (!copied && !SameAsHeldProgram(copy, context.setupPath))
     return Fail(context, COPY_TEXT,
                 "the installer's copy in the program folder is missing or differs from the "
                 "running program: no uninstall entry",

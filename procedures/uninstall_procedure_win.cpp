@@ -13,24 +13,64 @@
 #include "procedures/texts.h"
 #include "procedures/uninstall_procedure.h"
 #include "system/folders.h"
+#include "system/key_queue.h"
+#include "system/own_file.h"
+#include "system/places.h"
 #include "uninstall/removal.h"
 
 namespace {
 
 // Deletes the edition's shortcuts from "<programs>\QX Audio\Mixarro" and then that folder.
+// The group's levels are the user's to change: a group that is a link is removed itself at
+// most, and nothing behind a link is touched.
 void RemoveShortcuts(const InstallerContext& context, const char* programsFolder) {
   char folder[PATH_CAPACITY];
   if (!JoinPath(folder, sizeof folder, programsFolder, START_MENU_SUBFOLDER)) return;
-  const EditionConfig& edition = ThisEdition();
-  for (int i = 0; i < edition.removalTitleCount; ++i) {
-    const RemovalTitle& t = edition.removalTitles[i];
-    if (t.onlyOnWindows64 && context.isWindows64 != 1) continue;
-    int deleted = DeleteShortcut(folder, t.title);
-    LogFormatted(FormatShortcutLine, "delete shortcut", folder, t.title, deleted,
-                 deleted ? 0 : GetLastError());
-    if (deleted) TallyRemoved(TALLY_SHORTCUT);
+  HeldChain chain;
+  const int held = HoldFolderChain(programsFolder, START_MENU_SUBFOLDER, 0, &chain);
+  const int groupLevel = 2;  // the base, "QX Audio", "Mixarro"
+  if (held == CHAIN_LINK && chain.stopLevel == groupLevel) {
+    RemoveOwnFolderTree(folder);
+  } else if (held == CHAIN_LINK) {
+    char where[PATH_CAPACITY];
+    DescribeWidePath(chain.path, where, sizeof where);
+    LogAction("left as it is, the Start-menu folder lies behind a link at", where, 0,
+              ERROR_CANT_ACCESS_FILE);
+  } else if (held == CHAIN_HELD) {
+    const EditionConfig& edition = ThisEdition();
+    for (int i = 0; i < edition.removalTitleCount; ++i) {
+      const RemovalTitle& t = edition.removalTitles[i];
+      if (t.onlyOnWindows64 && context.isWindows64 != 1) continue;
+      int deleted = DeleteShortcut(folder, t.title);
+      LogFormatted(FormatShortcutLine, "delete shortcut", folder, t.title, deleted,
+                   deleted ? 0 : GetLastError());
+      if (deleted) TallyRemoved(TALLY_SHORTCUT);
+    }
+    // The group itself is opened again, and checked again, to be removed; the levels above it
+    // stay held.
+    ClosePlace(chain.levels[--chain.count]);
+    RemoveOwnFolderTree(folder);
   }
-  RemoveFolderTree(folder);
+  ReleaseChain(&chain);
+}
+
+// Deletes the mixer's autostart shortcut from the user's Startup folder, unless that folder is
+// a link.
+void RemoveAutostartShortcut() {
+  const char* startup = GetStartupFolder();
+  // Without a Startup folder the autostart shortcut has no place to be.
+  if (startup[0] == '\0') return;
+  HeldChain chain;
+  const int held = HoldFolderChain(startup, "", 0, &chain);
+  if (held == CHAIN_HELD) {
+    // Made by the mixer itself when its user asks for it, so mostly not there (error 2).
+    int deleted = DeleteShortcut(startup, AUTOSTART_TITLE);
+    LogFormatted(FormatShortcutLine, "delete shortcut", startup, AUTOSTART_TITLE, deleted,
+                 deleted ? 0 : GetLastError());
+  } else if (held == CHAIN_LINK) {
+    LogAction("left as it is, the Startup folder is a link:", startup, 0, ERROR_CANT_ACCESS_FILE);
+  }
+  ReleaseChain(&chain);
 }
 
 int UninstallSteps(InstallerContext& context) {
@@ -70,14 +110,7 @@ int UninstallSteps(InstallerContext& context) {
   const char* common = GetCommonProgramsFolder();
   if (common[0] != '\0') RemoveShortcuts(context, common);
 
-  // Without a Startup folder the autostart shortcut has no place to be.
-  const char* startup = GetStartupFolder();
-  if (startup[0] != '\0') {
-    // Made by the mixer itself when its user asks for it, so mostly not there (error 2).
-    int deleted = DeleteShortcut(startup, AUTOSTART_TITLE);
-    LogFormatted(FormatShortcutLine, "delete shortcut", startup, AUTOSTART_TITLE, deleted,
-                 deleted ? 0 : GetLastError());
-  }
+  RemoveAutostartShortcut();
   for (const char* value : REMOVAL_USER_VALUES) {
     int ok = SetUserDword(PRODUCT_USER_KEY, value, 0);
     LogFormatted(FormatRegistryLine, "set value", "HKCU", PRODUCT_USER_KEY, value, ok,
@@ -99,15 +132,18 @@ int UninstallSteps(InstallerContext& context) {
   // The removal's work is done: the session may end (the restart that the box asks for)
   // while the box waits.
   context.procedureRunning = 0;
-  if (!hiddenMode)
+  if (!hiddenMode) {
+    DropTypedAheadKeys();
     MessageBoxA(context.hwnd, edition.uninstallRebootText, REBOOT_CAPTION,
                 MB_SYSTEMMODAL | MB_ICONWARNING);
+  }
   return 0;
 }
 
 }  // namespace
 
 int UninstallProduct(InstallerContext& context) {
+  ReleaseOwnProgramFile();
   int result = UninstallSteps(context);
   LogProcedureResult("removal", result);
   return result;

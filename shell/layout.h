@@ -8,6 +8,10 @@
 
 constexpr int STATUS_BAND_HEIGHT = 100;
 constexpr int BUTTON_CORNER = 8;
+// The fonts' cell heights: the sentences and the step, the label, the button's word.
+constexpr int STATUS_FONT_HEIGHT = 16;
+constexpr int LABEL_FONT_HEIGHT = 28;
+constexpr int BUTTON_FONT_HEIGHT = 40;
 
 struct LayoutRect {
   int left;

@@ -21,4 +21,15 @@ void DrawBusyButton(InstallerContext& context, HDC dc, int phase);
 void DrawStatusBand(InstallerContext& context, HWND window, HDC dc);
 // Everything WM_PAINT draws over the picture: the label, the band, the normal button.
 void PaintMainWindow(InstallerContext& context, HWND window, HDC dc);
+// 1 when the system's high-contrast setting is on.
+int ReadHighContrast();
+// Draws the band, its texts and the button in the system's colours with a focus outline
+// (on 1), or in the picture's black, white and grey (0). Read at the window's creation.
+void SetHighContrast(int on);
+// The high-contrast setting or the system's colours changed: takes the setting and redraws
+// the window when either look uses the system's colours.
+void FollowContrastSetting(HWND window);
+// The window took or lost the keyboard focus: redraws the button in high contrast, where
+// the focus outline shows it.
+void FollowFocus(const InstallerContext& context, HWND window);
 #endif

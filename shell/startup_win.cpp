@@ -11,6 +11,8 @@
 #include "shell/window_match.h"
 #include "system/folders.h"
 #include "system/os_version.h"
+#include "system/own_file.h"
+#include "system/places.h"
 #include "system/syscalls.h"
 
 namespace {
@@ -138,6 +140,7 @@ HWND CreateMainWindow(HINSTANCE instance, WNDPROC handler, const char* menuName,
 int RunSetupProgram(HINSTANCE instance, const char* arguments) {
   // Before anything else is loaded on our behalf.
   UseSafeDllSearch();
+  HoldOwnProgramFile();
   ParseSwitches(arguments);
 
   HANDLE mutex = CreateMutexA(nullptr, TRUE, INSTALLER_MUTEX_NAME);
@@ -171,6 +174,7 @@ int RunSetupProgram(HINSTANCE instance, const char* arguments) {
   InstallerContext& context = TheContext();
   InitInstallerContext(context, instance);
   const int osCode = DetectOsCode();
+  SetLogFileMaker(MakeFileBelowRealFolders);
   OpenRunLog(context, arguments, osCode, OsCodeLabel(osCode));
   LogSystemFolderReach();
 

@@ -26,7 +26,9 @@ ClickAction DecideClick(const InstallerContext& context, int x, int y) {
 KeyAction DecideKey(const InstallerContext& context, int virtualKey) {
   // Escape only asks to close; the close request itself is refused while the worker runs.
   if (virtualKey == VK_CODE_ESCAPE) return KEY_POST_CLOSE;
-  if (virtualKey == VK_CODE_ENTER && !context.workerRunning) return KEY_PRESS_BUTTON;
+  // Space presses the button as it presses a standard one.
+  if ((virtualKey == VK_CODE_ENTER || virtualKey == VK_CODE_SPACE) && !context.workerRunning)
+    return KEY_PRESS_BUTTON;
   return KEY_NOTHING;
 }
 

@@ -10,6 +10,7 @@
 
 constexpr int VK_CODE_ENTER = 13;
 constexpr int VK_CODE_ESCAPE = 27;
+constexpr int VK_CODE_SPACE = 32;
 constexpr int PICTURE_LINK_SIZE = 27;
 constexpr int COMPLETION_LINK_SIZE = 50;
 constexpr int LINK_BUFFER_SIZE = 512;

@@ -6,6 +6,7 @@
 #include "install/uninstall_entry.h"
 #include "procedures/install_procedure.h"
 #include "procedures/uninstall_procedure.h"
+#include "shell/accessible_win.h"
 #include "shell/layout.h"
 #include "shell/links.h"
 #include "shell/paint.h"
@@ -15,6 +16,7 @@
 #include "shell/window_actions.h"
 #include "shell/window_logic.h"
 #include "shell/worker.h"
+#include "system/key_queue.h"
 #include "system/syscalls.h"
 
 namespace {
@@ -136,6 +138,7 @@ void HandleCommand(InstallerContext& context, HWND window, WPARAM wParam, LPARAM
     case COMMAND_ERROR_BOX:
       finalNoticeSeen = 1;
       noticePending = 0;
+      DropTypedAheadKeys();
       MessageBoxA(context.hwnd, context.errorText, context.errorCaption, BOX_ERROR);
       WaitForWorkerEnd(context);
       HoldSession(window, nullptr);
@@ -145,6 +148,7 @@ void HandleCommand(InstallerContext& context, HWND window, WPARAM wParam, LPARAM
       finalNoticeSeen = 1;
       noticePending = 0;
       OpenLink(context, COMPLETION_LINK, COMPLETION_LINK_SIZE);
+      DropTypedAheadKeys();
       MessageBoxA(context.hwnd, COMPLETE_TEXT, REBOOT_CAPTION, BOX_WARNING);
       WaitForWorkerEnd(context);
       HoldSession(window, nullptr);
@@ -194,6 +198,7 @@ void HandleTimer(InstallerContext& context, HWND window, WPARAM timerId) {
     DrawBusyButton(context, dc, BlinkPhase(context.blinkCount));
     ReleaseDC(window, dc);
     busyLookShown = 1;
+    AnnounceStep(context, window);
     return;
   }
   // The worker ended without a notice (a sub-setup that could not start): the window
@@ -205,6 +210,7 @@ void HandleTimer(InstallerContext& context, HWND window, WPARAM timerId) {
     HDC dc = GetDC(window);
     DrawActionButton(context, window, dc, 0);
     ReleaseDC(window, dc);
+    AnnounceButtonBusy(window, 0);
   }
 }
 
@@ -251,8 +257,7 @@ int IsSameSetupProgram(const InstallerContext& context) {
   value[size < PATH_CAPACITY ? size : PATH_CAPACITY] = '\0';
   // The entry names the copy, which has the edition's name when ours could not be carried.
   char own[PATH_CAPACITY];
-  UninstallerCopyName(own, sizeof own, context.setupPath, context.setupPathReach,
-                      ThisEdition().setupBaseName);
+  UninstallerCopyName(own, sizeof own, context.setupPath, context.setupPathReach, ThisEdition());
   return NamesSameSetupProgram(own, value);
 }
 
@@ -265,7 +270,10 @@ void PressActionButton(InstallerContext& context, HWND window) {
     context.blinkCount = 0;
     busyLookShown = 1;
     HoldSession(window, SESSION_HOLD_INSTALL);
-    if (StartWorker(context, 0) == 0) return;
+    if (StartWorker(context, 0) == 0) {
+      AnnounceButtonBusy(window, 1);
+      return;
+    }
     HoldSession(window, nullptr);
     if (!hiddenMode) MessageBoxA(window, LAUNCH_FAILURE_TEXT, INSTALL_ERROR_CAPTION, BOX_ERROR);
     PostDestroy();
@@ -316,6 +324,21 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       return 0;
     case WM_COMMAND: HandleCommand(context, window, wParam, lParam); return 0;
+    case WM_GETOBJECT: {
+      LRESULT answer = 0;
+      if (AnswerGetObject(window, wParam, lParam, &answer)) return answer;
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
+    case ACCESSIBLE_PRESS_MESSAGE:
+      if (AcceptsPostedPress(context)) PressActionButton(context, window);
+      return 0;
+    case WM_SETFOCUS:
+      AnnounceButtonFocus(window);
+      FollowFocus(context, window);
+      return 0;
+    case WM_KILLFOCUS: FollowFocus(context, window); return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: FollowContrastSetting(window); return 0;
     case WM_TIMER: HandleTimer(context, window, wParam); return 0;
     case WM_MOUSEMOVE:
       if (ShowsHandCursor(context, MouseY(static_cast<uint32_t>(lParam))))

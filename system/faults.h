@@ -17,7 +17,7 @@ enum FaultPoint {
   FAULT_REGISTRY_WRITE,   // RegCreateKeyA, RegSetValueExA, RegSetValueExW
   FAULT_REGISTRY_DELETE,  // RegDeleteKeyA, RegDeleteValueW
   FAULT_PROGRAM_START,    // CreateProcessA
-  FAULT_LINK_SAVE,        // IPersistFile::Save of a shell link
+  FAULT_LINK_SAVE,        // writing a shell link's file
   FAULT_MODULE_LOAD,      // LoadLibraryExA of a module of the payload
   FAULT_POINT_COUNT
 };

@@ -87,14 +87,13 @@ long SetRegistryValueWide(HKEY key, const wchar_t* valueName, unsigned long type
                           unsigned long size);
 long DeleteRegistryValueWide(HKEY key, const wchar_t* valueName);
 
-// IPersistFile::Save (widePath, fRemember TRUE) of a shell link, `path` being the same path in
-// ANSI: S_OK, or the failing result.
-struct IPersistFile;
-long SaveShellLink(IPersistFile* file, const wchar_t* widePath, const char* path);
-
 // Sleeps for a pause the program makes on purpose (the settling time after a module's
 // registration), as long as PauseLength says: `ms`, except in a test that shortened it.
 void PauseOnPurpose(unsigned long ms);
+
+// Reads from the file's current place until `buffer` is full or the file ends (a short read is
+// not the end); the count read, or -1 on a read error.
+long ReadUpTo(HANDLE file, uint8_t* buffer, unsigned long capacity);
 
 // 1 when both paths name files of the same bytes (also when they are one file); 0 when
 // either cannot be read (missing, a folder, held without read sharing) or they differ.

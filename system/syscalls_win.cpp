@@ -139,17 +139,28 @@ unsigned long WaitAnsweringSentMessages(HANDLE handle, unsigned long waitMs) {
 }
 
 SysResult WalkFolder(const char* pattern, FolderVisitor visit, void* user) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
+  // Listed in UTF-16: an 8-bit listing gives a name that the code page lacks as a look-alike
+  // ("?", or "\\" for a full-width backslash), which names another file, or none.
+  wchar_t widePattern[PATH_CAPACITY];
+  if (!AnsiToWide(pattern, widePattern, PATH_CAPACITY)) return Refused(ERROR_INVALID_NAME);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(widePattern, &found);
   if (search == INVALID_HANDLE_VALUE) return Failed();
   do {
-    const char* name = found.cFileName;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    const wchar_t* wide = found.cFileName;
+    if (wide[0] == L'.' && (wide[1] == L'\0' || (wide[1] == L'.' && wide[2] == L'\0'))) continue;
+    char name[MAX_PATH * 3 + 1];
+    // Only a name that converts whole reaches an 8-bit caller; any other is passed over.
+    if (!WideToAnsiWhole(wide, name, sizeof name)) {
+      LogAction("passed over a name that the code page cannot carry, in", pattern, 0,
+                ERROR_NO_UNICODE_TRANSLATION);
+      continue;
+    }
     FolderEntry entry = {name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                          (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
                          found.dwFileAttributes};
     if (!visit(user, entry)) break;
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return {1, 0};
 }
@@ -311,14 +322,6 @@ long DeleteRegistryValueWide(HKEY key, const wchar_t* valueName) {
   return RegDeleteValueW(key, valueName);
 }
 
-long SaveShellLink(IPersistFile* file, const wchar_t* widePath, const char* path) {
-  if (InjectedFault fault = FaultFor(FAULT_LINK_SAVE, path); fault.error) {
-    SetLastError(fault.error);
-    return HRESULT_FROM_WIN32(fault.error);
-  }
-  return file->Save(widePath, TRUE);
-}
-
 int UseSafeDllSearch() {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   if (!kernel) return 0;
@@ -364,8 +367,9 @@ HANDLE OpenToRead(const char* path) {
                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Fills `buffer` unless the file ends first; the count read, or -1 on a read error.
-long ReadUpTo(HANDLE file, uint8_t* buffer, DWORD capacity) {
+}  // namespace
+
+long ReadUpTo(HANDLE file, uint8_t* buffer, unsigned long capacity) {
   DWORD total = 0;
   while (total < capacity) {
     DWORD n = 0;
@@ -375,8 +379,6 @@ long ReadUpTo(HANDLE file, uint8_t* buffer, DWORD capacity) {
   }
   return static_cast<long>(total);
 }
-
-}  // namespace
 
 int SameFileContents(const char* a, const char* b) {
   HANDLE first = OpenToRead(a);

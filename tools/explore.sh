@@ -2,10 +2,11 @@
 # The whole exploration of the machine's states (tests/explorer/explore.sh without a bound):
 # builds the deliverable's configuration (win32; win64 on a machine that cannot run 32-bit
 # code), explores every state that the runs reach from a clean machine, and writes the table
-# (states.md), the Graphviz source (states.dot) and its picture (states.png, states.svg).
+# (states.md), the Graphviz source (states.dot) and its picture (states.png, states.svg), and
+# the recovery map drawn from that table (recovery.md, recovery.dot, recovery.png).
 #   tools/explore.sh [--depth N] [--out DIR]   (default out: build/explorer)
-#   tools/explore.sh --guide                   also puts the picture and the table into the
-#                                              deployment guide (docs/deploying.md)
+#   tools/explore.sh --guide                   also puts the recovery map and both tables into
+#                                              the deployment guide (docs/deploying.md)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh || exit 1
@@ -26,14 +27,16 @@ cmake --preset "$preset" >/dev/null &&
     scenario_holder explore_pending mixarro_standins >/dev/null || exit 1
 bash tests/explorer/explore.sh "build/$preset" "${args[@]}" --out "$out"
 rc=$?
-if [ -n "$guide" ] && [ -f "$out/states.png" ]; then
-  cp "$out/states.png" docs/machine-states.png
-  # The table between its two marks in the guide's recovery section.
-  awk -v table="$out/states.md" '
-    /^<!-- end of the states table -->/ { skip = 0 }
-    !skip { print }
-    /^<!-- states table:/ { print ""; while ((getline line < table) > 0) print line; print ""; skip = 1 }
-  ' docs/deploying.md >docs/deploying.md.new && mv docs/deploying.md.new docs/deploying.md
-  echo "explore: docs/machine-states.png and the guide's table updated"
+if [ -n "$guide" ] && [ -f "$out/recovery.png" ]; then
+  cp "$out/recovery.png" docs/machine-states.png
+  # Each table between its two marks in the guide's recovery section.
+  for t in recovery states; do
+    awk -v table="$out/$t.md" -v mark="$t" '
+      $0 ~ "^<!-- end of the " mark " table -->" { skip = 0 }
+      !skip { print }
+      $0 ~ "^<!-- " mark " table:" { print ""; while ((getline line < table) > 0) print line; print ""; skip = 1 }
+    ' docs/deploying.md >docs/deploying.md.new && mv docs/deploying.md.new docs/deploying.md
+  done
+  echo "explore: docs/machine-states.png (the recovery map) and the guide's tables updated"
 fi
 exit $rc

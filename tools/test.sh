@@ -140,4 +140,8 @@ echo "$pct% tests passed, $failed tests failed out of $total"
 [ -n "$second" ] && echo "passed only when run once more, alone (the first failure is printed above):$second"
 [ -n "$no_32bit" ] &&
   echo "NOT RUN: the 32-bit build's tests under Wine ($no_32bit); the kill checks ran with the x86-64 build"
+# Checks that a passing test left out (the release test's, when ../shared is not beside the project).
+for f in build/*/release-test.not-run; do
+  [ -f "$f" ] && sed 's/^/NOT RUN: /' "$f"
+done
 [ "$failed" = 0 ] && [ -z "$broken" ] && [ "$total" -gt 0 ]

@@ -22,9 +22,14 @@ int DeleteInstalledFiles(InstallerContext& context);
 int ScheduleTreeDeletionAtRestart(const char* folder);
 // Schedules the ".del" files still in the folder (the ones in use) likewise.
 int ScheduleLeftoverDeletionAtRestart(const char* folder);
-// Removes the folder with everything in it that can be removed; returns 1. The walk of a
-// folder ends at the first file, or subfolder, that is still there after its removal.
+// Removes the folder with everything in it that can be removed; returns 1. The walk reads and
+// acts on UTF-16 names, never follows a link inside the folder (a link is removed itself at
+// most), passes over an entry that stays, with a log line, and always ends. A link in the
+// folder's own place is followed: the program folder's levels are the administrators'.
 int RemoveFolderTree(const char* folder);
+// The same for a folder in a place that others can write (a Start-menu group): a link in the
+// folder's own place is removed itself at most, and nothing behind it is touched.
+int RemoveOwnFolderTree(const char* folder);
 #ifdef _WIN32
 // Removes the key root\path with all its subkeys; 1, or 0 when it (or a subkey, which then
 // ends the walk) could not be opened or deleted, with the registry's error in GetLastError.

@@ -8,6 +8,7 @@
 #include "ground/context.h"
 #include "ground/paths.h"
 #include "ground/run_log.h"
+#include "system/places.h"
 #include "system/syscalls.h"
 #include "uninstall/removal.h"
 
@@ -20,6 +21,13 @@ constexpr int CLEAR_PASSES = 4;
 constexpr int DEL_NAME_ATTEMPTS = 20;
 
 int ScheduleOne(const char* path) {
+  // Windows deletes at the restart by the name, and a link there may be taken for what it
+  // points at: only a real file is scheduled.
+  if (!IsRealPlace(path)) {
+    LogAction("not deleted at the restart, not a file of the folder's own:", path, 0,
+              ERROR_CANT_ACCESS_FILE);
+    return 0;
+  }
   SysResult scheduled = DeleteAtRestart(path);
   LogAction("delete at the next restart:", path, scheduled.ok, scheduled.error);
   return scheduled.ok;
@@ -59,7 +67,7 @@ int ClearFilesPass(const char* folder) {
         Pass& p = *static_cast<Pass*>(user);
         char path[PATH_CAPACITY];
         if (entry.isFolder || !JoinPath(path, sizeof path, p.folder, entry.name)) return 1;
-        if (DeleteOneFile(path).ok) {
+        if (DeletePathChecked(path).ok) {
           LogAction("delete", path, 1, 0);
           TallyRemoved(TALLY_FILE);
           p.changed = 1;
@@ -112,7 +120,11 @@ int ScheduleEntry(void* user, const FolderEntry& entry) {
   } else if (entry.name[0] == '.') {
     // Never entered, as the removal never enters it.
   } else if (entry.isLink) {
-    scheduled = RemoveOrSchedule(path, c.count);  // the link itself, never what it points at
+    // The link itself, now, and never what it points at; one that cannot be removed itself
+    // stays.
+    SysResult removed = DeletePathChecked(path);
+    LogAction("remove the link", path, removed.ok, removed.error);
+    scheduled = removed.ok;
   } else if (ScheduleContents(path, c.count)) {
     scheduled = RemoveOrSchedule(path, c.count);
   }

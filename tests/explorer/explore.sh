@@ -557,6 +557,16 @@ if command -v dot >/dev/null; then
   dot -Tpng -Gdpi=80 "$out/states.dot" -o "$out/states.png"
   dot -Tsvg "$out/states.dot" -o "$out/states.svg"
 fi
+# The recovery map drawn from the same table: the states grouped by what an administrator sees,
+# and the shortest runs from each group back to the clean machine and to each edition whole.
+# States beyond a bound have no runs in the table, so a bounded map can lack ways back.
+if /usr/bin/python3 "$here/recovery_map.py" "$out/states.md" "$out/recovery.dot" "$out/recovery.md"; then
+  map="recovery map: every group has its ways back"
+else
+  map="recovery map: some groups have no way back within this table"
+fi
+command -v dot >/dev/null && dot -Tpng -Gdpi=72 "$out/recovery.dot" -o "$out/recovery.png"
+echo "explorer: $map ($out/recovery.md)"
 
 echo "explorer: $state_count states, $transition_count transitions ($explored_states states reached" \
   "by the search, $expanded expanded$([ "$depth_bound" -ge 0 ] && echo ", up to $depth_bound runs from clean");" \

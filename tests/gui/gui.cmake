@@ -11,8 +11,8 @@ if(MIXARRO_ARCH STREQUAL "x86_64")
   add_test(NAME window_gui COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/window_gui.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(window_gui PROPERTIES TIMEOUT 300 RESOURCE_LOCK xdisplay COST 500)
   # The window driven to the end of each flow: install, removal, foreign setup, error
-  # notice, and the Cobalt build's own boxes.
-  foreach(flow IN ITEMS install remove foreign error cobalt)
+  # notice, the Cobalt build's own boxes, and keys typed ahead of the reboot box.
+  foreach(flow IN ITEMS install remove foreign error cobalt typeahead)
     add_test(NAME window_gui_${flow}
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/gui/window_flows.sh ${CMAKE_BINARY_DIR} ${flow})
     set_tests_properties(window_gui_${flow} PROPERTIES TIMEOUT 300 RESOURCE_LOCK xdisplay COST 500)

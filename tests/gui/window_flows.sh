@@ -12,6 +12,9 @@
 #   error    a payload with a wrong digest: the error box with the copy text, then the window
 #            closes; hidden, no box and exit code -10
 #   cobalt   the Cobalt build's own foreign-setup and reboot texts; Enter runs the removal
+#   typeahead  Enter pressed twice on Remove, the second within the pause after the pressed
+#            look: the second Enter does not answer the reboot box, which stays until dismissed;
+#            then Space on Install installs, as Enter does
 #   window_flows.sh BUILD_DIR FLOW
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -249,9 +252,33 @@ flow_cobalt() {
   expect_product 0 "Cobalt after the removal"
 }
 
+flow_typeahead() {
+  fresh_prefix
+  program=$indigo
+  silent_install || return
+  start_window || return
+  # xdotool types the two keys 12 ms apart: the second lands in the 200 ms pause.
+  key_to_window Return Return
+  wait_box "$REBOOT" 120 || { fail "no \"$REBOOT\" box after the removal"; return; }
+  sleep 2
+  wait_box "$REBOOT" 0 || { fail "the typed-ahead Enter closed the \"$REBOOT\" box"; return; }
+  expect_box_text "$REBOOT" "$REBOOT_TEXT_INDIGO" "removal"
+  dismiss_box "$REBOOT"
+  wait_exit "after the reboot box" 30 && { [ "$rc" = 0 ] || fail "removal: exit code $rc, expected 0"; }
+  expect_product 0 "after the removal"
+
+  start_window || return
+  key_to_window space
+  wait_box "$REBOOT" 120 || { fail "no \"$REBOOT\" box after Space on Install"; return; }
+  expect_box_text "$REBOOT" "$COMPLETE_TEXT" "install by Space"
+  dismiss_box "$REBOOT"
+  wait_exit "after the completion box" 30 && { [ "$rc" = 0 ] || fail "install by Space: exit code $rc, expected 0"; }
+  expect_product 1 "after Space on Install"
+}
+
 case $flow in
-  install | remove | foreign | error | cobalt) "flow_$flow" ;;
-  *) echo "usage: window_flows.sh BUILD_DIR install|remove|foreign|error|cobalt" >&2; exit 2 ;;
+  install | remove | foreign | error | cobalt | typeahead) "flow_$flow" ;;
+  *) echo "usage: window_flows.sh BUILD_DIR install|remove|foreign|error|cobalt|typeahead" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] && echo "window_flows $flow: all checks passed"
 exit $((failures > 0))

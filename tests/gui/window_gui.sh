@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real x86-64 program's window under Wine and an X server: the Ready-to-install look
-# read back from a screenshot, a click on the button's border that does nothing, Escape
+# read back from a screenshot, the places that a screen reader is given against the painted
+# pixels (build/msaa: the reader), a click on the button's border that does nothing, Escape
 # that closes with exit code 0. With "shots DIR" it only saves one screenshot per state
 # instead, each state in a fresh prefix: ready.png, installing-1.png and installing-2.png
 # (two blink ticks, with and without the word "Installing"), remove.png (after a silent
@@ -74,6 +75,27 @@ expect_pixel "$work/ready.png" 590 450 "#FFFFFF" "button face"
 # The label in white over its black shadow.
 [ "$(count "$work/ready.png" 200x34+20+390 '#FFFFFF')" -gt 50 ] || fail "no white label"
 [ "$(count "$work/ready.png" 200x34+20+390 '#000000')" -gt 50 ] || fail "no label shadow"
+
+# A screen reader's places are the painted ones: each text's place holds its painted pixels
+# and is no wider than them by more than a character's spacing; the button's is its outline.
+reader=$build/msaa/x86_64/msaa_client.exe
+tree=$("$WINE" "$reader" tree "QX-Audio Mixarro Installation" 2>/dev/null | tr -d '\r')
+echo "$tree"
+place() { sed -n "s/.*$1.* at=\([-0-9]*\),\([-0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p" <<<"$tree"; }
+grep -q '^client client .* at=0,0 900x524$' <<<"$tree" || fail "reader: the client's place"
+grep -q ' hit(730,474)=4 hit(30,460)=2$' <<<"$tree" || fail "reader: what the points over the button and the first sentence hit"
+[ "$(place 'push button 4')" = "580 444 301 61" ] || fail "reader: the button's place $(place 'push button 4'), expected 580 444 301 61"
+for text in "1 20 390 34 #FFFFFF" "2 20 454 18 #000000" "3 20 474 18 #646464"; do
+  set -- $text
+  read -r px py pw ph < <(place "static text $1")
+  # Left of the button, whose outline is black too.
+  read -r l r < <(extent "$work/ready.png" "540x$4+$2+$3" "$5")
+  painted_left=$(($2 + l)) painted_right=$(($2 + r))
+  echo "static text $1: place $px,$py ${pw}x$ph, painted $painted_left..$painted_right"
+  [ "${px:-x}" -le "$painted_left" ] && [ $((px + pw)) -gt "$painted_right" ] &&
+    [ $((px + pw)) -le $((painted_right + 8)) ] && [ "$py" -le "$3" ] ||
+    fail "reader: static text $1 at $px,$py ${pw}x$ph does not hold its painted pixels $painted_left..$painted_right"
+done
 
 # A click exactly on the button's border is no press: the face stays white.
 click_at 580 470

@@ -70,6 +70,55 @@ TEST(RunLog, LineFormats) {
   }
 }
 
+// Text from outside the program never makes a line of its own: a registry value, a path or a
+// command line that holds a line break or another control character is written escaped.
+TEST(RunLog, OutsideTextStaysOnItsLine) {
+  char line[LOG_LINE_CAPACITY];
+  struct Made {
+    int fit;
+    std::string text;
+  };
+  auto make = [&](int fit) { return Made{fit, line}; };
+  const struct {
+    Made made;
+    const char* expected;
+  } lines[] = {
+      {make(FormatShortcutLine(line, sizeof line, "create shortcut",
+                               "x\r\n& start calc.exe &\r\n\\QX Audio\\Mixarro", "Readme", 1, 0)),
+       "create shortcut x\\x0D\\x0A& start calc.exe &\\x0D\\x0A\\QX Audio\\Mixarro\\Readme.LNK: "
+       "ok"},
+      {make(FormatActionLine(line, sizeof line, "delete", "C:\\a\tb\x7F\x1B[2J", 1, 0)),
+       "delete C:\\a\\x09b\\x7F\\x1B[2J: ok"},
+      {make(FormatRegistryLine(line, sizeof line, "set value", "HKCU", "K\ney", "v\r", 1, 0)),
+       "set value HKCU\\K\\x0Aey\\v\\x0D: ok"},
+      {make(FormatContextLine(line, sizeof line, "C:\\P\r\nexit code: 0")),
+       "program folder: C:\\P\\x0D\\x0Aexit code: 0"},
+      {make(FormatProgramRunLine(line, sizeof line, "sub-setup", "C:\\P\nX.exe", "-h\r\n-i",
+                                 "C:\\P", 1, 0, 0)),
+       "sub-setup: C:\\P\\x0AX.exe \"-h\\x0D\\x0A-i\" in C:\\P: exit code 0"},
+      {make(FormatModuleLine(line, sizeof line, "DllRegisterServer", "a\n.dll", 1, 0)),
+       "module a\\x0A.dll DllRegisterServer: ok (0x00000000)"},
+      {make(FormatActionLine(line, sizeof line, "copy",
+                             "C:\\Mus\xC3\xAD"
+                             "ca",
+                             1, 0)),
+       "copy C:\\Mus\xC3\xAD"
+       "ca: ok"},
+  };
+  for (const auto& l : lines) {
+    EXPECT_EQ(l.made.fit, 1) << l.expected;
+    EXPECT_EQ(l.made.text, l.expected);
+    EXPECT_EQ(l.made.text.find_first_of("\r\n"), std::string::npos) << l.made.text;
+  }
+  char header[LOG_LINE_CAPACITY];
+  ASSERT_EQ(FormatHeaderLines(header, sizeof header, "Indigo", "3.0.2.8", "-h\r\nsystem: forged", 7,
+                              "O/S: WIN10", 1, ""),
+            1);
+  EXPECT_STREQ(header,
+               "MixarroSetup Indigo 3.0.2.8\r\ncommand line: -h\\x0D\\x0Asystem: forged\r\nsystem: "
+               "O/S: WIN10 (code 7), 64-bit Windows: 1\r\nprogram folder: (not yet known)");
+}
+
 TEST(RunLog, HeaderNamesTheRun) {
   char text[LOG_LINE_CAPACITY];
   ASSERT_EQ(

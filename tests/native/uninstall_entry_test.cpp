@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "editions/edition.h"
 #include "ground/paths.h"
 #include "install/payload_core.h"
 
@@ -49,6 +50,7 @@ TEST(UninstallEntry, EstimatedSizeRoundsUpToKiB) {
 // The uninstaller copy keeps the running file's name only when its path reached the program
 // whole: a short form's name ("MIXA~0NA.EXE") would stay the product's uninstaller for good.
 TEST(UninstallEntry, CopyName) {
+  const EditionConfig& indigo = *FindEdition("Indigo");
   struct Case {
     const char* setupPath;
     int reach;
@@ -59,15 +61,25 @@ TEST(UninstallEntry, CopyName) {
       {"C:\\users\\_UKA~INY\\DOWN~NTG\\MIXA~0NA.EXE", PATH_REACH_SHORT, "Mixarro8Setup.exe"},
       {"", PATH_REACH_NONE, "Mixarro8Setup.exe"},
       {"", PATH_REACH_WHOLE, "Mixarro8Setup.exe"},
+      // A name that the program folder holds for something else would put the installer in
+      // that file's place.
+      {"C:\\Downloads\\Mixarro.exe", PATH_REACH_WHOLE, "Mixarro8Setup.exe"},
+      {"C:\\Downloads\\MXSTREAMSCOPE.EXE", PATH_REACH_WHOLE, "Mixarro8Setup.exe"},
+      {"C:\\Downloads\\QXLINK_Setup_x64.exe", PATH_REACH_WHOLE, "Mixarro8Setup.exe"},
+      {"C:\\Downloads\\readme.txt", PATH_REACH_WHOLE, "Mixarro8Setup.exe"},
+      {"C:\\Downloads\\mp3lame", PATH_REACH_WHOLE, "Mixarro8Setup.exe"},
+      {"C:\\Downloads\\setup.del", PATH_REACH_WHOLE, "Mixarro8Setup.exe"},
+      {"C:\\Downloads\\MIXARR~1.EXE", PATH_REACH_WHOLE, "Mixarro8Setup.exe"},
+      {"C:\\Downloads\\Mixarro (1).exe", PATH_REACH_WHOLE, "Mixarro (1).exe"},
+      {"C:\\Downloads\\lame_enc.dll", PATH_REACH_WHOLE, "lame_enc.dll"},
   };
   for (const Case& c : cases) {
     char out[64];
-    EXPECT_EQ(UninstallerCopyName(out, sizeof out, c.setupPath, c.reach, "Mixarro8Setup"), 1)
-        << c.setupPath;
+    EXPECT_EQ(UninstallerCopyName(out, sizeof out, c.setupPath, c.reach, indigo), 1) << c.setupPath;
     EXPECT_STREQ(out, c.name) << c.setupPath << " reach " << c.reach;
   }
   char small[8];
-  EXPECT_EQ(UninstallerCopyName(small, sizeof small, "", PATH_REACH_NONE, "Mixarro8Setup"), 0);
+  EXPECT_EQ(UninstallerCopyName(small, sizeof small, "", PATH_REACH_NONE, indigo), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "install/payload.h"
 #include "shell/layout.h"
 #include "shell/links.h"
+#include "shell/accessible.h"
 #include "shell/window_logic.h"
 #include "system/os_version.h"
 
@@ -176,7 +177,9 @@ TEST(WindowKeys, EnterEscapeAndCloseByWorkerState) {
       {1, VK_CODE_ENTER, KEY_NOTHING},
       {0, VK_CODE_ESCAPE, KEY_POST_CLOSE},
       {1, VK_CODE_ESCAPE, KEY_POST_CLOSE},
-      {0, 32, KEY_NOTHING},
+      {0, VK_CODE_SPACE, KEY_PRESS_BUTTON},
+      {1, VK_CODE_SPACE, KEY_NOTHING},
+      {0, 9, KEY_NOTHING},
       {0, 'I', KEY_NOTHING},
   };
   for (const Case& c : cases) {
@@ -375,4 +378,90 @@ TEST(StoredLinks, RefusesTooLongATextAndStaysTerminated) {
   std::memset(big, 0x5A, sizeof big);  // descrambles to no zero at all
   EXPECT_EQ(DescrambleLink(big, LINK_BUFFER_SIZE, buffer), 1);
   EXPECT_EQ(buffer[LINK_BUFFER_SIZE - 1], '\0');
+}
+
+TEST(WindowAccessible, ChildrenInEachState) {
+  struct Case {
+    int present, busy, running, focused, enabled, number;
+    long role;
+    const char* name;
+    long state;
+    const char* action;
+    int hasValue;
+  };
+  constexpr long TEXT = ACCESSIBLE_ROLE_STATIC_TEXT, BUTTON = ACCESSIBLE_ROLE_PUSH_BUTTON;
+  constexpr long READ_ONLY = ACCESSIBLE_STATE_READ_ONLY, FOCUSABLE = ACCESSIBLE_STATE_FOCUSABLE;
+  constexpr long FOCUSED = ACCESSIBLE_STATE_FOCUSED, OFF = ACCESSIBLE_STATE_UNAVAILABLE;
+  // clang-format off
+  const Case cases[] = {
+      // present busy run focus on child role    name                     state                      action   value
+      {0,        0,   0,  1,    1,  1,    TEXT,   "O/S: WIN10",            READ_ONLY,                 nullptr, 0},
+      {0,        0,   0,  1,    1,  2,    TEXT,   READY_FIRST_SENTENCE,    READ_ONLY,                 nullptr, 0},
+      {0,        0,   0,  1,    1,  3,    TEXT,   READY_SECOND_SENTENCE,   READ_ONLY,                 nullptr, 0},
+      {0,        0,   0,  1,    1,  4,    BUTTON, "Install",               FOCUSABLE | FOCUSED,       "Press", 0},
+      {0,        0,   0,  0,    1,  4,    BUTTON, "Install",               FOCUSABLE,                 "Press", 0},
+      {0,        1,   1,  1,    1,  4,    BUTTON, "Installing",            FOCUSABLE | FOCUSED | OFF, nullptr, 1},
+      // The worker has ended; the busy look stays until the window closes.
+      {0,        1,   0,  1,    1,  4,    BUTTON, "Installing",            FOCUSABLE | FOCUSED | OFF, nullptr, 1},
+      // The worker has started; the first tick has not drawn the busy look yet.
+      {0,        0,   1,  1,    1,  4,    BUTTON, "Install",               FOCUSABLE | FOCUSED | OFF, nullptr, 0},
+      {1,        0,   0,  1,    1,  2,    TEXT,   PRESENT_FIRST_SENTENCE,  READ_ONLY,                 nullptr, 0},
+      {1,        0,   0,  1,    1,  3,    TEXT,   PRESENT_SECOND_SENTENCE, READ_ONLY,                 nullptr, 0},
+      {1,        0,   0,  1,    1,  4,    BUTTON, "Remove",                FOCUSABLE | FOCUSED,       "Press", 0},
+      // A box disables the window (the foreign-setup box, say): no press reaches it.
+      {1,        0,   0,  0,    0,  4,    BUTTON, "Remove",                FOCUSABLE | OFF,           nullptr, 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const AccessibleFacts facts = {900, 424, 7, c.present, c.busy, c.running, c.focused, c.enabled};
+    AccessibleChild child;
+    SCOPED_TRACE(testing::Message() << "present " << c.present << " busy " << c.busy << " running "
+                                    << c.running << " focused " << c.focused << " enabled " << c.enabled
+                                    << " child " << c.number);
+    ASSERT_EQ(DescribeChild(facts, c.number, &child), 1);
+    EXPECT_EQ(child.role, c.role);
+    EXPECT_STREQ(child.name, c.name);
+    EXPECT_EQ(child.state, c.state);
+    if (c.action) EXPECT_STREQ(child.defaultAction, c.action);
+    else EXPECT_EQ(child.defaultAction, nullptr);
+    EXPECT_EQ(child.hasValue, c.hasValue);
+    EXPECT_EQ(AcceptsAccessiblePress(facts), c.busy || c.running || !c.enabled ? 0 : 1);
+  }
+  const AccessibleFacts facts = {900, 424, 7, 0, 0, 0, 1, 1};
+  AccessibleChild child;
+  EXPECT_EQ(DescribeChild(facts, 0, &child), 0);
+  EXPECT_EQ(DescribeChild(facts, 5, &child), 0);
+}
+
+TEST(WindowAccessible, PlacesAreThePaintedRectangles) {
+  struct Case {
+    int number;
+    LayoutRect location;
+  };
+  const Case cases[] = {
+      {ACCESSIBLE_LABEL,           {20, 390, 740, 419}},
+      {ACCESSIBLE_FIRST_SENTENCE,  {20, 454, 900, 470}},
+      {ACCESSIBLE_SECOND_SENTENCE, {20, 474, 900, 490}},
+      // The button's outline is drawn one pixel beyond its hit rectangle.
+      {ACCESSIBLE_BUTTON,          {580, 444, 881, 505}},
+  };
+  const AccessibleFacts facts = {900, 424, 7, 0, 0, 0, 1, 1};
+  for (const Case& c : cases) {
+    AccessibleChild child;
+    ASSERT_EQ(DescribeChild(facts, c.number, &child), 1) << c.number;
+    EXPECT_EQ(child.location.left, c.location.left) << c.number;
+    EXPECT_EQ(child.location.top, c.location.top) << c.number;
+    EXPECT_EQ(child.location.right, c.location.right) << c.number;
+    EXPECT_EQ(child.location.bottom, c.location.bottom) << c.number;
+  }
+  struct Point {
+    int x, y, child;
+  };
+  const Point points[] = {
+      {730, 474, ACCESSIBLE_BUTTON}, {580, 444, ACCESSIBLE_BUTTON}, {881, 500, ACCESSIBLE_SELF},
+      {30, 460, ACCESSIBLE_FIRST_SENTENCE}, {30, 480, ACCESSIBLE_SECOND_SENTENCE},
+      {30, 400, ACCESSIBLE_LABEL}, {450, 100, ACCESSIBLE_SELF}, {30, 500, ACCESSIBLE_SELF},
+  };
+  for (const Point& p : points)
+    EXPECT_EQ(ChildAtPoint(facts, p.x, p.y), p.child) << "(" << p.x << ", " << p.y << ")";
 }

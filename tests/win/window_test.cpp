@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ground/context.h"
@@ -77,6 +80,76 @@ DWORD WINAPI LateWorker(LPVOID) {
   Sleep(800);
   TheContext().workerRunning = 0;
   return 0;
+}
+
+// The window's client area as PaintMainWindow draws it after the picture, in a 32-bit DIB.
+struct Drawing {
+  HDC dc;
+  HBITMAP bitmap;
+  const uint32_t* bits;
+};
+
+Drawing DrawWindowUnderTest(HWND window) {
+  InstallerContext& context = TheContext();
+  BITMAPINFO info;
+  ZeroMemory(&info, sizeof info);
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 900;
+  info.bmiHeader.biHeight = -524;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  Drawing d = {CreateCompatibleDC(nullptr), nullptr, nullptr};
+  d.bitmap = CreateDIBSection(d.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  d.bits = static_cast<const uint32_t*>(bits);
+  SelectObject(d.dc, d.bitmap);
+  DrawBackground(d.dc, 0, 0, context.backgroundBitmap);
+  PaintMainWindow(context, window, d.dc);
+  GdiFlush();
+  return d;
+}
+
+void FreeDrawing(const Drawing& d) {
+  DeleteDC(d.dc);
+  DeleteObject(d.bitmap);
+}
+
+// A pixel as a COLORREF (0x00BBGGRR).
+COLORREF PixelAt(const Drawing& d, int x, int y) {
+  const uint32_t p = d.bits[y * 900 + x];
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// How many pixels of the rectangle have the colour.
+int CountColour(const Drawing& d, int left, int top, int right, int bottom, COLORREF colour) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += PixelAt(d, x, y) == colour;
+  return n;
+}
+
+// Saves the drawing as a BMP file, to look at.
+void SaveDrawing(const Drawing& d, const char* path) {
+  BITMAPFILEHEADER file;
+  BITMAPINFOHEADER header;
+  ZeroMemory(&file, sizeof file);
+  ZeroMemory(&header, sizeof header);
+  header.biSize = sizeof header;
+  header.biWidth = 900;
+  header.biHeight = -524;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  const DWORD size = 900 * 524 * 4;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = file.bfOffBits + size;
+  HANDLE out = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(out, &file, sizeof file, &written, nullptr);
+  WriteFile(out, &header, sizeof header, &written, nullptr);
+  WriteFile(out, d.bits, size, &written, nullptr);
+  CloseHandle(out);
 }
 
 }  // namespace
@@ -209,6 +282,82 @@ TEST(MainWindow, ReleasingResourcesTwiceIsHarmless) {
   EXPECT_EQ(context.backgroundBitmap, nullptr);
   EXPECT_EQ(context.buttonFont, nullptr);
   EXPECT_EQ(ReleaseWindowResources(context), 0);
+}
+
+TEST(MainWindow, HighContrastDrawsInTheSystemColours) {
+  HWND window = CreateWindowUnderTest();
+  ASSERT_NE(window, nullptr);
+  PumpMessages(300);
+  // A high-contrast scheme of light text on black, as Windows' "High Contrast Black" has it.
+  const int elements[] = {COLOR_WINDOW,  COLOR_WINDOWTEXT, COLOR_BTNFACE,
+                          COLOR_BTNTEXT, COLOR_HIGHLIGHT,  COLOR_HIGHLIGHTTEXT};
+  const COLORREF scheme[] = {RGB(0, 0, 0),     RGB(255, 255, 255), RGB(0, 0, 0),
+                             RGB(255, 255, 0), RGB(26, 235, 255),  RGB(0, 0, 0)};
+  COLORREF saved[6];
+  for (int i = 0; i < 6; ++i) saved[i] = GetSysColor(elements[i]);
+  ASSERT_TRUE(SetSysColors(6, elements, scheme));
+  PumpMessages(200);
+  SetFocus(window);
+  SetHighContrast(1);
+  const Drawing hc = DrawWindowUnderTest(window);
+  if (const char* shot = getenv("MIXARRO_HIGH_CONTRAST_SHOT")) SaveDrawing(hc, shot);
+  struct Case {
+    const char* what;
+    int x, y, element;
+  };
+  const Case cases[] = {
+      {"band", 5, 430, COLOR_WINDOW},
+      {"band", 899, 523, COLOR_WINDOW},
+      {"button face", 590, 450, COLOR_BTNFACE},
+      {"button outline", 580, 470, COLOR_BTNTEXT},
+      {"button outline", 700, 444, COLOR_BTNTEXT},
+      // The focus outline, 2 pixels wide, 4 inside the button's shape.
+      {"focus outline", 584, 474, COLOR_BTNTEXT},
+      {"focus outline", 700, 448, COLOR_BTNTEXT},
+      {"inside the focus outline", 588, 474, COLOR_BTNFACE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PixelAt(hc, c.x, c.y), GetSysColor(c.element))
+        << c.what << " at (" << c.x << ", " << c.y << ")";
+  // Both sentences in the window's text colour, none in the artwork's grey; the caption in
+  // the button's text colour.
+  EXPECT_GT(CountColour(hc, 20, 454, 420, 470, GetSysColor(COLOR_WINDOWTEXT)), 200);
+  EXPECT_GT(CountColour(hc, 20, 474, 420, 490, GetSysColor(COLOR_WINDOWTEXT)), 200);
+  EXPECT_EQ(CountColour(hc, 0, 424, 900, 524, RGB(100, 100, 100)), 0);
+  EXPECT_GT(CountColour(hc, 590, 450, 870, 498, GetSysColor(COLOR_BTNTEXT)), 100);
+  // The pressed and the busy look in the highlight colours, the focus outline in its text's.
+  InstallerContext& context = TheContext();
+  DrawBusyButton(context, hc.dc, 1);
+  GdiFlush();
+  if (const char* shot = getenv("MIXARRO_HIGH_CONTRAST_BUSY_SHOT")) SaveDrawing(hc, shot);
+  EXPECT_EQ(PixelAt(hc, 590, 450), GetSysColor(COLOR_HIGHLIGHT)) << "busy face";
+  EXPECT_EQ(PixelAt(hc, 580, 470), GetSysColor(COLOR_BTNTEXT)) << "busy outline";
+  EXPECT_EQ(PixelAt(hc, 584, 474), GetSysColor(COLOR_HIGHLIGHTTEXT)) << "busy focus outline";
+  EXPECT_GT(CountColour(hc, 590, 450, 870, 490, GetSysColor(COLOR_HIGHLIGHTTEXT)), 100)
+      << "busy word";
+  // The picture stays as it is.
+  for (int i = 0; i < 6; ++i) SetSysColors(1, &elements[i], &saved[i]);
+  PumpMessages(200);
+  SetHighContrast(0);
+  const Drawing normal = DrawWindowUnderTest(window);
+  EXPECT_EQ(memcmp(hc.bits, normal.bits, 900 * 424 * 4), 0) << "the picture changed";
+  EXPECT_EQ(PixelAt(normal, 590, 450), RGB(255, 255, 255)) << "normal button face";
+  EXPECT_EQ(PixelAt(normal, 584, 474), RGB(255, 255, 255)) << "a focus outline in the normal look";
+  EXPECT_GT(CountColour(normal, 20, 474, 420, 490, RGB(100, 100, 100)), 100) << "the grey sentence";
+  // A change of the setting is followed: the system's own setting (off here) replaces the
+  // high-contrast look that the window had, and the window is drawn again.
+  SetHighContrast(1);
+  ValidateRect(window, nullptr);
+  SendMessageA(window, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE)) << "no redrawing after the setting changed";
+  const Drawing followed = DrawWindowUnderTest(window);
+  EXPECT_EQ(memcmp(followed.bits, normal.bits, 900 * 524 * 4), 0)
+      << "the window does not follow the system's setting";
+  FreeDrawing(hc);
+  FreeDrawing(normal);
+  FreeDrawing(followed);
+  DestroyWindow(window);
+  PumpMessages(100);
 }
 
 TEST(SetupProgramCheck, UninstallEntryNamesThisProgram) {
