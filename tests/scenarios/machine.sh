@@ -101,14 +101,41 @@ uninstall() { run_expect 0 "uninstall" "$installer" -h -u; }
 run_within() {
   local want=$1 what=$2 limit=$3
   shift 3
-  timeout "$limit" "$WINE" "$@" >/dev/null 2>&1
-  local got=$?
+  run_bounded "$limit" "$@"
   if [ "$got" = 124 ]; then
     fail "$what: no end within $limit s"
-    restart
     return 1
   fi
   [ "$got" = "$((want & 255))" ] || { fail "$what: exit code $got, expected $want"; return 1; }
+}
+
+# A switch run with a time limit; its exit code in `got`, 124 when it did not end (the session
+# is then ended, so that nothing of it stays behind).
+run_bounded() {
+  local limit=$1
+  shift
+  timeout "$limit" "$WINE" "$@" >/dev/null 2>&1
+  got=$?
+  [ "$got" = 124 ] && restart
+  return 0
+}
+
+# The install switch run within LIMIT seconds, with install()'s answer to a program start that
+# a busy Wine refused.
+install_within() {
+  local limit=$1 what=$2 attempt
+  for attempt in 1 2 3; do
+    run_bounded "$limit" "$installer" -h -i
+    case $got in
+      $((-605 & 255)) | $((-604 & 255)) | 1) ;;
+      *) break ;;
+    esac
+    [ "$attempt" = 3 ] && break
+    echo "$scenario: $what: Wine refused a program start ($got): remove and install again"
+    run_bounded "$limit" "$installer" -h -u
+  done
+  [ "$got" = 124 ] && { fail "$what: no end within $limit s"; return 1; }
+  [ "$got" = 0 ] || { fail "$what: exit code $got, expected 0"; return 1; }
 }
 
 # The folder of the run logs, and the newest log.

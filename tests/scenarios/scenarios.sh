@@ -139,8 +139,7 @@ case $scenario in
     # answered, while that window's thread waits for them.
     new_machine
     export MIXARRO_STANDIN_BROADCAST=1
-    run_within 0 "install with broadcasting sub-setups and modules" 120 "$installer" -h -i &&
-      expect_whole
+    install_within 120 "install with broadcasting sub-setups and modules" && expect_whole
     run_within 0 "removal with broadcasting sub-setups and modules" 120 "$installer" -h -u
     unset MIXARRO_STANDIN_BROADCAST
     restart
