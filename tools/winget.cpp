@@ -45,6 +45,8 @@ const Response RESPONSES[] = {
     {RESULT_SUBSETUP_NOT_STARTED, "blockedByPolicy"},
     // The other edition is installed; this one changes nothing.
     {RESULT_FOREIGN_SETUP, "alreadyInstalled"},
+    // A hidden run without -i or -u: the command line lacks its procedure.
+    {RESULT_NOTHING_TO_DO, "invalidParameter"},
 };
 
 // The response for a result code, or null when the list above lacks it.
