@@ -46,19 +46,6 @@ BOOL CALLBACK CloseByTitle(HWND window, LPARAM prefix) {
   return TRUE;
 }
 
-// Takes the installer's mutex in the global namespace too; null when another installer, of
-// any session, holds it. Where the system has one namespace (one session, as Wine has), the
-// global name may open our own local mutex: owned by this thread already, it is ours.
-HANDLE TakeGlobalMutex() {
-  HANDLE global = CreateMutexA(nullptr, FALSE, INSTALLER_GLOBAL_MUTEX_NAME);
-  // Made by another account (SYSTEM) and closed to this one: another installer holds it.
-  if (!global) return nullptr;
-  const DWORD waited = WaitForSingleObject(global, 0);
-  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return global;
-  CloseHandle(global);
-  return nullptr;
-}
-
 void StartupError(const char* text) {
   MessageBoxA(nullptr, text, STARTUP_ERROR_CAPTION, MB_ICONWARNING);
 }
@@ -150,7 +137,10 @@ int RunSetupProgram(HINSTANCE instance, const char* arguments) {
     return RESULT_REFUSED;
   }
   WaitForSingleObject(mutex, INFINITE);
-  HANDLE globalMutex = TakeGlobalMutex();
+  // The same name in the global namespace, so that a run in another session (a deployment as
+  // SYSTEM in session 0) is refused too. Where the system has one namespace (one session, as
+  // Wine has), the global name opens our own mutex, which this thread already owns.
+  HANDLE globalMutex = TakeMutexAtOnce(INSTALLER_GLOBAL_MUTEX_NAME);
   if (!globalMutex) {
     ReleaseMutex(mutex);
     CloseHandle(mutex);

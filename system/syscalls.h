@@ -91,6 +91,11 @@ long DeleteRegistryValueWide(HKEY key, const wchar_t* valueName);
 // registration), as long as PauseLength says: `ms`, except in a test that shortened it.
 void PauseOnPurpose(unsigned long ms);
 
+// Opens or makes the named mutex and takes it without waiting: the handle, owned by this thread
+// (also when its last owner ended without releasing it); null when another thread holds it or
+// the name cannot be opened (made by another account and closed to this one).
+HANDLE TakeMutexAtOnce(const char* name);
+
 // Reads from the file's current place until `buffer` is full or the file ends (a short read is
 // not the end); the count read, or -1 on a read error.
 long ReadUpTo(HANDLE file, uint8_t* buffer, unsigned long capacity);

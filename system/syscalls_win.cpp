@@ -369,6 +369,15 @@ HANDLE OpenToRead(const char* path) {
 
 }  // namespace
 
+HANDLE TakeMutexAtOnce(const char* name) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  if (!mutex) return nullptr;
+  const DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
+  CloseHandle(mutex);
+  return nullptr;
+}
+
 long ReadUpTo(HANDLE file, uint8_t* buffer, unsigned long capacity) {
   DWORD total = 0;
   while (total < capacity) {
